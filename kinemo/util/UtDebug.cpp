@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kinemo/type/LDVector.h"
+
 namespace kinemo {
 
 int UtDebug::errorCount = 0;
@@ -58,6 +60,18 @@ void UtDebug::dumpByte(const char* data, int length) {
             printf("  ");
         }
         printf("%02X ", static_cast<unsigned char>(data[byteIndex]));
+    }
+    printf("\n");
+    fflush(stdout);
+}
+
+void UtDebug::printVectorUShort(const char* title, LDVector<unsigned short>* values, const char* text) {
+    printf("%s\n", title);
+    const int valueCount = values != nullptr ? values->size() : 0;
+    for (int valueIndex = 0; valueIndex < valueCount; ++valueIndex) {
+        printf("%5d", (*values)[valueIndex]);
+        printf("%s\n", text);
+        printf(",");
     }
     printf("\n");
     fflush(stdout);

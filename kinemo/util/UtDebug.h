@@ -34,13 +34,11 @@ public:
     // corrupted memory is detected.
     static void debugBreak();
 
-    // Number of error blocks printed so far in this process (error and assertF
-    // share it); the first block shows 1. Never reset.
-    static int getErrorCount() { return errorCount; }
-
 private:
     static void printErrorHead();
 
+    // Number of error blocks printed so far in this process; error and assertF
+    // share it, the first block shows 1. Never reset.
     static int errorCount;
 };
 
