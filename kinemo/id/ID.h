@@ -1,6 +1,10 @@
 #pragma once
 
 #include "kinemo/memory/LDObject.h"
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/type/LDString.h"
+#include "kinemo/type/LDVector.h"
+#include "kinemo/type/RefString.h"
 
 namespace kinemo {
 
@@ -33,6 +37,41 @@ public:
     static MemoryHolderFixed* memoryHolderFixedMain;
     // Allocation context over memoryHolderFixedMain (no GPU holder); owned.
     static MemoryParam* memParam;
+
+protected:
+    // The registry's lookup, shared by the four kinds: searches list from its last
+    // element down for an identifier whose name satisfies matches(name), and
+    // otherwise creates Kind(name) in the static memory and appends it. A null
+    // list is first created with initialCapacity.
+    template <class Kind, class Name, class Match>
+    static Kind* lookup(LDVector<Kind*>*& list, int initialCapacity, const Name& name, Match matches) {
+        if (list == nullptr) {
+            list = new (UtMemory::staticMemoryParam)
+                LDVector<Kind*>(UtMemory::staticMemoryParam, initialCapacity, 0, false);
+            if (list == nullptr) return nullptr;
+        } else {
+            for (int index = list->size() - 1; index >= 0; --index) {
+                Kind* candidate = (*list)[index];
+                if (candidate != nullptr && matches(candidate->toString())) return candidate;
+            }
+        }
+        Kind* created = new (UtMemory::staticMemoryParam) Kind(name);
+        if (created != nullptr) list->push_back(created);
+        return created;
+    }
+
+    // Deletes the identifiers of list from the last to the first (skipping null
+    // entries), then the list, and sets it to null.
+    template <class Kind>
+    static void releaseList(LDVector<Kind*>*& list) {
+        if (list == nullptr) return;
+        for (int index = list->size() - 1; index >= 0; --index) delete (*list)[index];
+        delete list;
+        list = nullptr;
+    }
+
+    // Equal length and equal bytes, compared from the last byte to the first.
+    static bool sameBytes(const LDString& idName, const RefString& name);
 };
 
 }  // namespace kinemo

@@ -10,6 +10,9 @@ namespace kinemo {
 class BaseDataID;
 class DrawDataID;
 class ISerializableV2;
+class LDAffineTransform;
+class LDPointF;
+class LDRectF;
 class MemoryParam;
 class ParamID;
 class PartsDataID;
@@ -144,7 +147,7 @@ public:
     int getLoadObjectCount() const { return loadObjects.size(); }
     // The object at index, or null (also outside the table); lent, not owned.
     void* getLoadObject(int index) const;
-    // What the entry at index is, or null outside the table.
+    // What the entry at index is, or null outside the table. Valid until the next read.
     const ObjectInfo* getObjectInfo(int index) const;
 
     // Deletes the object at index of the table with everything it holds: a
@@ -198,13 +201,20 @@ private:
     void* readTagged(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* info);
     void* readBackReference(const ObjectSpec& expected, ObjectInfo* info);
     void* readValue(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* built);
-    void* readIdentifier(int tag, ObjectInfo* built);
-    void* readRecordData(MemoryParam* memParam, int classNo, const ObjectSpec& expected, ObjectInfo* built);
+    LDRectF* readRectF(MemoryParam* memParam, bool asDoubles);
+    LDPointF* readPointF(MemoryParam* memParam, bool asDoubles);
+    LDAffineTransform* readAffine(MemoryParam* memParam);
     void* readRawArray(MemoryParam* memParam, int tag, int flags, ObjectInfo* built);
-    LDVector<void*>* readObjectArray(MemoryParam* memParam, const ObjectSpec& vectorSpec, ObjectInfo* built);
-    void* readNestedArray(MemoryParam* memParam, const ObjectSpec& vectorSpec, ObjectInfo* built);
+    void* readIdentifier(int tag, ObjectInfo* built);
+    void* readRecordData(MemoryParam* memParam, int classNo, ObjectInfo* built);
+    LDVector<void*>* readObjectArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
+    void* readNestedArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
     LDVector<void*>* readArrayLevel(MemoryParam* memParam, int elementTag, int dimension, const ObjectSpec& levelSpec);
+    void* readArrayObject(MemoryParam* memParam, ObjectKind kind, int* count);
+    static bool appendElement(LDVector<void*>* elements, void* element);
     int registerObject(void* object, const ObjectInfo& info);
+    void deleteEntries(int first, int end);
+    void forgetEntries(int first, int end);
     void dropObject(void* object, const ObjectInfo& info);
     static void deleteValue(void* object, ObjectKind kind);
     static void deleteInnerVectors(LDVector<void*>* vector, int dimension);

@@ -88,6 +88,8 @@ public:
 
     // True for a spec that accepts nothing but null.
     bool acceptsNothing() const { return mode == Mode::NOTHING; }
+    // The one kind the spec accepts besides null; NONE for any() and nothing().
+    ObjectKind getRequiredKind() const { return mode == Mode::KIND ? requiredKind : ObjectKind::NONE; }
 
 private:
     enum class Mode { ANY, NOTHING, KIND };

@@ -23,7 +23,7 @@ public:
     LDAffineTransform();
     // Stores the six numbers in this order and computes kind.
     LDAffineTransform(float m00, float m10, float m01, float m11, float m02, float m12);
-    virtual ~LDAffineTransform() {}
+    virtual ~LDAffineTransform();
 
     // Recomputes kind from the six numbers (exact float comparisons).
     void update();

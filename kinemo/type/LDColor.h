@@ -9,10 +9,10 @@ namespace kinemo {
 class LDColor : public LDObject {
 public:
     // Leaves color unset.
-    LDColor() {}
+    LDColor();
     // Stores color; the flag is accepted and not kept.
-    LDColor(int color, bool flag) : color(color) { (void)flag; }
-    virtual ~LDColor() {}
+    LDColor(int color, bool flag);
+    virtual ~LDColor();
 
     // The colour word, as stored in the file.
     int color;

@@ -7,10 +7,10 @@ namespace kinemo {
 // A point of two 32-bit ints as the model file stores it (object tag 22).
 class LDPoint : public LDObject {
 public:
-    // Leaves x and y unset.
-    LDPoint() {}
-    LDPoint(int x, int y) : x(x), y(y) {}
-    virtual ~LDPoint() {}
+    // Leaves the values unset.
+    LDPoint();
+    LDPoint(int x, int y);
+    virtual ~LDPoint();
 
     int x;
     int y;
