@@ -10,8 +10,6 @@
 namespace kinemo {
 namespace headless {
 
-int HeadlessGL::openDisplayCount = 0;
-
 namespace {
 
 // Whether the space-separated extension list names the extension.
@@ -57,7 +55,6 @@ bool HeadlessGL::open(int surfaceWidth, int surfaceHeight) {
     if (!openDisplay()) {
         return false;
     }
-    ++openDisplayCount;
     void* newSurface = nullptr;
     if (!chooseConfig() || !createContext() || !createSurface(surfaceWidth, surfaceHeight, &newSurface)) {
         close();
@@ -195,11 +192,7 @@ void HeadlessGL::close() {
     if (context != nullptr) {
         eglDestroyContext(display, context);
     }
-    --openDisplayCount;
-    if (openDisplayCount == 0) {
-        eglTerminate(display);
-        eglReleaseThread();
-    }
+    // The display is left initialised: see the class comment.
     display = nullptr;
     config = nullptr;
     context = nullptr;

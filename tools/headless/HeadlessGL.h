@@ -13,6 +13,11 @@ namespace headless {
 //
 // Used by the GL tests, the command-line tools, the benchmarks and the
 // sample's desktop host. Not copyable; one object owns one context.
+//
+// The EGL display is one per process and stays initialised until the process
+// ends: terminating it would unload the driver, after which the allocations
+// the driver keeps could no longer be told apart from the program's own in
+// leak checks. A later open() finds it ready.
 class HeadlessGL {
 public:
     HeadlessGL();
@@ -38,8 +43,8 @@ public:
     // Makes this object's context and surface current on the calling thread.
     bool makeCurrent();
 
-    // Releases context and surface; the display connection is closed when
-    // no other open HeadlessGL uses it. Does nothing when not open.
+    // Releases context and surface (the display stays initialised). Does
+    // nothing when not open.
     void close();
 
     bool isOpen() const { return context != nullptr; }
@@ -62,16 +67,13 @@ private:
     bool createSurface(int surfaceWidth, int surfaceHeight, void** surfaceOut);
 
     // EGL handles, kept as void* so that this header needs no EGL headers.
-    void* display;  // EGLDisplay; shared by all objects of the process, counted in openDisplayCount
+    void* display;  // EGLDisplay of the surfaceless platform; one per process, never terminated
     void* config;   // EGLConfig chosen for GLES 1 pbuffers; not owned
     void* context;  // EGLContext, owned; null when not open
     void* surface;  // EGLSurface (pbuffer), owned; null when not open
     int width;      // pbuffer width in pixels
     int height;     // pbuffer height in pixels
     std::string errorMessage;
-
-    // Number of open objects using the display; it is terminated at 0.
-    static int openDisplayCount;
 };
 
 }  // namespace headless
