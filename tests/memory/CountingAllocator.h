@@ -42,7 +42,8 @@ public:
             return nullptr;
         }
         char* base = static_cast<char*>(std::malloc(size + 64 + addressOffset));
-        std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(base) + 63) & ~static_cast<std::uintptr_t>(63);
+        std::uintptr_t aligned =
+            (reinterpret_cast<std::uintptr_t>(base) + 63) & ~static_cast<std::uintptr_t>(63);
         char* given = reinterpret_cast<char*>(aligned) + addressOffset;
         live[given] = {base, size, type};
         requests.push_back({given, size, type});
@@ -90,8 +91,8 @@ public:
     std::string events;
     int initCount = 0;
     int disposeCount = 0;
-    int unknownFrees = 0;     // frees of addresses never given or given back already
-    int typeMismatches = 0;   // frees whose type differs from the request's
+    int unknownFrees = 0;    // frees of addresses never given or given back already
+    int typeMismatches = 0;  // frees whose type differs from the request's
 
 private:
     struct Page {

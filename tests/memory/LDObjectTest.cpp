@@ -1,10 +1,9 @@
-#include "kinemo/memory/LDObject.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "kinemo/memory/APageHeader.h"
+#include "kinemo/memory/LDObject.h"
 #include "kinemo/memory/MHPageHeaderFixed.h"
 #include "kinemo/memory/MHPageHeaderTmp.h"
 #include "kinemo/memory/MemoryHolderFixed.h"
@@ -79,7 +78,8 @@ TEST_F(LDObjectTest, EveryObjectFormWithoutFileAndLineTakesItsBlockFromTheTempor
     Probe* namedStatic = new (UtMemory::staticMemoryParam) Probe();
     Probe* several = new Probe[4];
 
-    for (const void* object : {static_cast<void*>(plain), static_cast<void*>(named), static_cast<void*>(namedStatic)}) {
+    for (const void* object :
+         {static_cast<void*>(plain), static_cast<void*>(named), static_cast<void*>(namedStatic)}) {
         EXPECT_TRUE(inTmpHolder(object));
     }
     EXPECT_EQ(ownHolder->getPages(), nullptr);

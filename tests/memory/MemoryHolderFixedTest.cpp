@@ -1,5 +1,3 @@
-#include "kinemo/memory/MemoryHolderFixed.h"
-
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -11,6 +9,7 @@
 
 #include "kinemo/memory/APageHeader.h"
 #include "kinemo/memory/MHPageHeaderFixed.h"
+#include "kinemo/memory/MemoryHolderFixed.h"
 #include "kinemo/memory/UtMemory.h"
 #include "memory/CountingAllocator.h"
 
@@ -236,8 +235,10 @@ TEST_F(FixedHolderTest, ClearGivesEveryPageOfBothListsBackWithTheHoldersType) {
     EXPECT_EQ(allocator.releases.size(), 3u);
     EXPECT_EQ(allocator.unknownFrees, 0);
     EXPECT_EQ(allocator.typeMismatches, 0);
-    for (const CountingAllocator::Request& request : allocator.requests) EXPECT_EQ(request.type, LDAllocator::GPU);
-    for (const CountingAllocator::Release& release : allocator.releases) EXPECT_EQ(release.type, LDAllocator::GPU);
+    for (const CountingAllocator::Request& request : allocator.requests)
+        EXPECT_EQ(request.type, LDAllocator::GPU);
+    for (const CountingAllocator::Release& release : allocator.releases)
+        EXPECT_EQ(release.type, LDAllocator::GPU);
     EXPECT_EQ(holder.getPages(), nullptr);
     EXPECT_EQ(holder.getFullPages(), nullptr);
 }
@@ -301,7 +302,8 @@ TEST_F(FixedHolderTest, DumpListsEveryPageWithNumberAddressSizeAndRest) {
 
     char expected[256];
     std::snprintf(expected, sizeof expected,
-                  "\t\tpage[%02d] 0x%08" PRIXPTR " (size %6d ,rest %6d)\n"
+                  "\t\tpage[%02d] 0x%08" PRIXPTR
+                  " (size %6d ,rest %6d)\n"
                   "\t\tpage[%02d] 0x%08" PRIXPTR " (size %6d ,rest %6d)\n",
                   first->pageNo, reinterpret_cast<std::uintptr_t>(first) + 64 - W, 1024, 1024 - 64 - 16,
                   second->pageNo, reinterpret_cast<std::uintptr_t>(second) + 64 - W,
@@ -359,7 +361,7 @@ TEST_F(FixedHolderTest, BlockThatDoesNotFitTheRestOfAPageNeverSpillsPastItsEnd) 
     MHPageHeaderFixed* page = pageOf(holder.malloc_exe(96, W));
     unsigned int rest = page->restSize;
 
-    void* exact = holder.malloc_exe(rest - W, W);        // ends at the page's last byte
+    void* exact = holder.malloc_exe(rest - W, W);  // ends at the page's last byte
     ASSERT_EQ(pageOf(exact), page);
     EXPECT_EQ(static_cast<char*>(exact) + rest - W, page->endPtr);
 

@@ -1,5 +1,3 @@
-#include "kinemo/memory/MemoryHolderTmp.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,6 +10,7 @@
 #include "kinemo/memory/APageHeader.h"
 #include "kinemo/memory/MHBin.h"
 #include "kinemo/memory/MHPageHeaderTmp.h"
+#include "kinemo/memory/MemoryHolderTmp.h"
 #include "kinemo/memory/UtMemory.h"
 #include "memory/CountingAllocator.h"
 
@@ -121,9 +120,9 @@ struct SizeCase {
 
 TEST_F(TmpHolderTest, BlockGoesToTheFirstBinWhoseChunkHoldsItAndItsWord) {
     const SizeCase cases[] = {
-        {0, 0},           {32 - W, 0},      {32 - W + 1, 1},   {64 - W, 1},   {64 - W + 1, 2},
-        {128 - W, 2},     {128 - W + 1, 3}, {256 - W, 3},      {256 - W + 1, 4},
-        {512 - W, 4},     {512 - W + 1, 5}, {100000, 5},       {UINT_MAX, 5},
+        {0, 0},           {32 - W, 0},      {32 - W + 1, 1}, {64 - W, 1},      {64 - W + 1, 2},
+        {128 - W, 2},     {128 - W + 1, 3}, {256 - W, 3},    {256 - W + 1, 4}, {512 - W, 4},
+        {512 - W + 1, 5}, {100000, 5},      {UINT_MAX, 5},
     };
     MemoryHolderTmp holder(LDAllocator::MAIN, "choice");
     for (const SizeCase& c : cases) {
@@ -337,9 +336,9 @@ TEST_F(TmpHolderTest, ClearGivesEveryPageOfEveryBinBackAtTheAllocatorsAddress) {
 
 TEST_F(TmpHolderTest, DumpListsEveryBinWithUsedCountsAndFlags) {
     MemoryHolderTmp holder(LDAllocator::MAIN, "dump");
-    allocateBlocks(holder, 33, 8);   // bin 0: flags0 full, top bit of flags1
-    holder.malloc_exe(40, W);        // bin 1: one block
-    holder.malloc_exe(1000, W);      // bin 5: a page of its own
+    allocateBlocks(holder, 33, 8);  // bin 0: flags0 full, top bit of flags1
+    holder.malloc_exe(40, W);       // bin 1: one block
+    holder.malloc_exe(1000, W);     // bin 5: a page of its own
 
     char expected[512];
     std::snprintf(expected, sizeof expected,

@@ -1,5 +1,3 @@
-#include "kinemo/memory/MemoryParam.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,7 @@
 #include "kinemo/memory/APageHeader.h"
 #include "kinemo/memory/MHPageHeaderFixed.h"
 #include "kinemo/memory/MemoryHolderFixed.h"
+#include "kinemo/memory/MemoryParam.h"
 #include "kinemo/memory/UtMemory.h"
 #include "memory/CountingAllocator.h"
 
@@ -122,7 +121,8 @@ TEST_F(MemoryParamTest, EachLookupOfAMissingHolderIsReportedAgain) {
     EXPECT_EQ(blockCount, 2);
     std::string::size_type gpuReport =
         output.find("memoryHolderGPU is NULL , but selected :: 1 @MemoryParam#getMemoryHolder()");
-    std::string::size_type typeReport = output.find("alloc type not implmented :: -1 @MemoryParam#getMemoryHolder()");
+    std::string::size_type typeReport =
+        output.find("alloc type not implmented :: -1 @MemoryParam#getMemoryHolder()");
     EXPECT_NE(gpuReport, std::string::npos);
     EXPECT_NE(typeReport, std::string::npos);
     EXPECT_LT(gpuReport, typeReport);
@@ -132,7 +132,8 @@ TEST_F(MemoryParamTest, DeletingAContextLeavesItsHoldersAndTheirBlocksIntact) {
     UtMemory::allocator = nullptr;
     UtMemory::staticInit_notForClientCall(&allocator);
     {
-        MemoryHolderFixed* main = new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "owner", 1024);
+        MemoryHolderFixed* main =
+            new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "owner", 1024);
         MemoryParam* param = new (UtMemory::tmpMemoryParam) MemoryParam(main, nullptr);
         char* buffer = static_cast<char*>(UtMemory::malloc_exe(param, 200));
         std::memset(buffer, 0x6E, 200);

@@ -1,5 +1,3 @@
-#include "kinemo/memory/UtMemory.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "kinemo/memory/MemoryHolderSocket.h"
 #include "kinemo/memory/MemoryHolderTmp.h"
 #include "kinemo/memory/MemoryParam.h"
+#include "kinemo/memory/UtMemory.h"
 #include "memory/CountingAllocator.h"
 
 using kinemo::APageHeader;
@@ -82,7 +81,8 @@ TEST(UtMemoryLifecycle, EveryPageRequestOfAStartAndStopGoesThroughTheAllocator) 
     EXPECT_EQ(allocator.events.substr(0, 2), "ia");
     EXPECT_EQ(allocator.requests[0].size, sizeof(MemoryHolderTmp));
     EXPECT_EQ(allocator.requests[0].ptr, static_cast<void*>(UtMemory::tmpMemoryHolderImpl));
-    for (const CountingAllocator::Request& request : allocator.requests) EXPECT_EQ(request.type, LDAllocator::MAIN);
+    for (const CountingAllocator::Request& request : allocator.requests)
+        EXPECT_EQ(request.type, LDAllocator::MAIN);
 
     void* tmpBlock = UtMemory::malloc_exe(nullptr, 100);
     void* staticBlock = UtMemory::malloc_exe(UtMemory::staticMemoryParam, 100);
