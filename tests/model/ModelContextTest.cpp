@@ -261,15 +261,19 @@ TEST_F(ModelContextTest, DrawablesPastTheLastIndexTheTablesCanHoldAreNotDrawn) {
     const int tableLimit = ModelContext::NO_NEXT;  // 65535 drawables can be chained
     PartsData* part = addTestPart(*model, "PART");
     for (int i = 0; i < tableLimit; ++i) addDrawable(part, "CHAINED", 500);
+    // Index 65535 would read as an empty slot, index 65536 as drawable 0.
+    addDrawable(part, "BEYOND", 500);
+    addDrawable(part, "BEYOND", 500);
     addDrawable(part, "BEYOND", 300);
 
     ctx->init();
     ctx->update();
 
-    EXPECT_EQ(ctx->drawNext->size(), tableLimit + 1);
+    EXPECT_EQ(ctx->drawNext->size(), tableLimit + 3);
     EXPECT_EQ((*ctx->drawOrderFirst)[0], ModelContext::NOT_USED_ORDER);
     EXPECT_EQ((*ctx->drawOrderFirst)[200], 0);
     EXPECT_EQ((*ctx->drawOrderLast)[200], tableLimit - 1);
+    EXPECT_EQ((*ctx->drawNext)[tableLimit - 1], ModelContext::NO_NEXT);
     Names drawn = drawOnce();
     EXPECT_EQ(drawn.size(), static_cast<size_t>(tableLimit));
     EXPECT_EQ(drawn.back(), "CHAINED");
