@@ -1,5 +1,6 @@
 #include "kinemo/io/FileFormat2.h"
 
+#include "kinemo/draw/DDTexture.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/model/AvatarPartsItem.h"
 #include "kinemo/model/ModelImpl.h"
@@ -28,7 +29,7 @@ const ClassEntry CLASS_TABLE[] = {
     {67, &FileFormat2::create<ParamPivots>},
     {68, nullptr},   // BDAffine
     {69, nullptr},   // AffineEnt
-    {70, nullptr},   // DDTexture
+    {70, &FileFormat2::create<DDTexture>},
     {131, &FileFormat2::create<ParamDefFloat>},
     {133, &FileFormat2::create<PartsData>},
     {136, &FileFormat2::create<ModelImpl>},
