@@ -1,9 +1,8 @@
-#include "kinemo/Kinemo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "kinemo/Kinemo.h"
 #include "kinemo/memory/LDAllocator.h"
 #include "kinemo/memory/UtMemory.h"
 
@@ -16,7 +15,8 @@ const std::string BANNER = "Kinemo version 2.0.02 for Android\n";
 
 std::string errorBlock(int number, const std::string& message) {
     char head[80];
-    snprintf(head, sizeof head, "******************** < ERROR[%3d] @UtDebug > ********************\n", number);
+    snprintf(head, sizeof head, "******************** < ERROR[%3d] @UtDebug > ********************\n",
+             number);
     return head + message + "\n*****************************************************************\n";
 }
 

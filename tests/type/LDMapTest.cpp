@@ -1,9 +1,8 @@
-#include "kinemo/type/LDMap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "kinemo/type/LDMap.h"
 #include "kinemo/type/LDString.h"
 #include "support/LibraryTest.h"
 #include "support/RationedMemoryHolder.h"

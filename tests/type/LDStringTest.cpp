@@ -1,10 +1,9 @@
-#include "kinemo/type/LDString.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/type/LDString.h"
 #include "support/LibraryTest.h"
 #include "support/RationedMemoryHolder.h"
 

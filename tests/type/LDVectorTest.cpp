@@ -1,5 +1,3 @@
-#include "kinemo/type/LDVector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/type/LDString.h"
+#include "kinemo/type/LDVector.h"
 #include "support/LibraryTest.h"
 #include "support/RationedMemoryHolder.h"
 

@@ -1,8 +1,7 @@
-#include "kinemo/util/UtArray.h"
-
 #include <gtest/gtest.h>
 
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/UtArray.h"
 #include "support/LibraryTest.h"
 
 using kinemo::UtArray;

@@ -1,10 +1,9 @@
-#include "kinemo/util/UtDebug.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kinemo/type/LDVector.h"
+#include "kinemo/util/UtDebug.h"
 #include "support/LibraryTest.h"
 
 using kinemo::UtDebug;

@@ -1,5 +1,3 @@
-#include "kinemo/util/UtFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "kinemo/type/LDString.h"
+#include "kinemo/util/UtFile.h"
 #include "support/LibraryTest.h"
 
 using kinemo::UtFile;

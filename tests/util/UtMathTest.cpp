@@ -1,8 +1,8 @@
-#include "kinemo/util/UtMath.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "kinemo/util/UtMath.h"
 
 using kinemo::UtMath;
 
@@ -15,7 +15,7 @@ const double PI = 3.14159265358979323846;
 TEST(UtMath, AngleDiffStepsIntoMinusPiToPi) {
     EXPECT_EQ(UtMath::getAngleDiff(3.0, -3.0), 6.0 - 2 * PI);
     EXPECT_EQ(UtMath::getAngleDiff(-3.0, 3.0), -6.0 + 2 * PI);
-    EXPECT_EQ(UtMath::getAngleDiff(PI, 0.0), PI);    // both ends stay
+    EXPECT_EQ(UtMath::getAngleDiff(PI, 0.0), PI);  // both ends stay
     EXPECT_EQ(UtMath::getAngleDiff(-PI, 0.0), -PI);
     EXPECT_EQ(UtMath::getAngleDiff(0.5, 0.25), 0.25);
     EXPECT_EQ(UtMath::getAngleDiff(7.0, 0.0), 7.0 - 2 * PI);

@@ -1,10 +1,9 @@
-#include "kinemo/util/UtString.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "kinemo/util/UtString.h"
 #include "support/LibraryTest.h"
 
 using kinemo::LDString;
@@ -17,7 +16,7 @@ TEST(UtString, StartsWithNeedsTheWholePrefix) {
         bool expected;
     };
     const Case cases[] = {
-        {"abc", "", true}, {"", "", true},     {"abc", "ab", true},  {"abc", "abc", true},
+        {"abc", "", true},    {"", "", true},        {"abc", "ab", true}, {"abc", "abc", true},
         {"ab", "abc", false}, {"abc", "abd", false}, {"", "a", false},
     };
     for (const Case& c : cases) {
@@ -34,18 +33,18 @@ TEST(UtString, StrToFloatTable) {
         int expectedEnd;
     };
     const Case cases[] = {
-        {"-", 1, 0, -0.0f, 1},                                  // lone minus: -0
-        {"abc", 3, 0, 0.0f, -1},                                // nothing read
+        {"-", 1, 0, -0.0f, 1},                                    // lone minus: -0
+        {"abc", 3, 0, 0.0f, -1},                                  // nothing read
         {"3.25x", 5, 0, 3.0f + 2 * 0.1f + 5 * (0.1f * 0.1f), 4},  // single-precision steps
-        {"12", 1, 0, 1.0f, 1},                                  // the length bounds the scan
+        {"12", 1, 0, 1.0f, 1},                                    // the length bounds the scan
         {"12a", 3, 0, 12.0f, 2},
-        {".", 1, 0, 0.0f, 1},                                   // lone point
+        {".", 1, 0, 0.0f, 1},  // lone point
         {".5", 2, 0, 0.5f, 2},
         {"-1.5", 4, 0, -1.5f, 4},
-        {"x-7,", 4, 1, -7.0f, 3},                               // from a start index
-        {"+1", 2, 0, 0.0f, -1},                                 // no plus sign
-        {"1e5", 3, 0, 1.0f, 1},                                 // no exponent
-        {"7", 1, 1, 0.0f, -1},                                  // start at the length
+        {"x-7,", 4, 1, -7.0f, 3},  // from a start index
+        {"+1", 2, 0, 0.0f, -1},    // no plus sign
+        {"1e5", 3, 0, 1.0f, 1},    // no exponent
+        {"7", 1, 1, 0.0f, -1},     // start at the length
     };
     for (const Case& c : cases) {
         int end = 999;

@@ -1,8 +1,8 @@
-#include "kinemo/util/UtSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include "kinemo/util/UtSystem.h"
 
 using kinemo::UtSystem;
 
