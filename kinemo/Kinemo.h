@@ -1,0 +1,61 @@
+#pragma once
+
+namespace kinemo {
+
+class LDAllocator;
+
+// Largest number of corner indices the pivot index table holds: at most 6
+// parameters between pivots at once (2^6). The table itself has one more entry
+// for its terminator.
+constexpr int PIVOT_TABLE_SIZE = 64;
+
+// The library's process-wide front door: starts and stops the global services
+// under an init count, prints the version banner once per process, answers the
+// version and build switches and keeps the last error code a loader reported.
+// Static operations and data only. Call init before creating any model and
+// dispose after destroying the last one. Not thread-safe: one thread drives the
+// library.
+class Kinemo {
+public:
+    // Counts the call; only the step from 0 to 1 starts the library. allocator
+    // (may be null: the C heap) is handed to the memory front; not owned.
+    static void init(LDAllocator* allocator = nullptr);
+
+    // Counts the call; only the step from 1 to 0 releases the library.
+    static void dispose();
+
+    // "2.0.02"; a constant text.
+    static const char* getVersionStr();
+    // 200020000.
+    static int getVersionNo();
+
+    // Build switches; both on (1).
+    static int getBuildOption_RANGE_CHECK_POINT();
+    static int getBuildOption_AVATAR_OPTION_A();
+
+    // The code of the last error stored with setError (0: none), which is reset
+    // to 0: a second call right after answers 0.
+    static unsigned int getError();
+
+    // Stores code as the last error (1001 file not readable, 2000 format version
+    // too new, 2001 end mark missing, 2002 model failed its checks).
+    static void setError(unsigned int code);
+
+    // Whether textured meshes keep two vertex buffers; read when a mesh's runtime
+    // context is built and on every frame. The library never sets it.
+    static bool flag_vertexDoubleBufferEnabled;
+
+private:
+    static void startServices(LDAllocator* allocator);
+    static void releaseServices();
+    static void printBannerOnce();
+
+    // init calls minus dispose calls; moved on every call, also a skipped one.
+    static int initCount;
+    // True until the first init that does work: the banner is printed at most once.
+    static bool flag_first_init;
+    // Code of the last error reported through setError; 0 means none.
+    static unsigned int lastError;
+};
+
+}  // namespace kinemo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kinemo/memory/AMemoryHolder.h"
+#include "kinemo/memory/LDAllocator.h"
+
+namespace kinemo {
+
+class MHPageHeaderFixed;
+
+// Holder for buffers that live as long as their owner: blocks are cut from
+// large pages one after the other, a single freed block is never reused, and
+// all pages go back at once in clear() or the destructor.
+class MemoryHolderFixed : public AMemoryHolder {
+public:
+    // holderName is kept as a pointer, not copied. holderPageSize is the
+    // smallest page the holder requests, in bytes.
+    MemoryHolderFixed(LDAllocator::Type allocType, const char* holderName, unsigned int holderPageSize);
+    // Gives every page back (clear()).
+    virtual ~MemoryHolderFixed();
+
+    // A block of size bytes at a multiple of align (raised to the pointer
+    // size when smaller), or null when no page can be had. Not cleared.
+    virtual void* malloc_exe(unsigned int size, int align);
+    // Does nothing: the block stays valid until clear().
+    virtual void free_exe(APageHeader* header, void* ptr);
+    // Gives every page of both lists back to the allocator.
+    virtual void clear();
+    // Reports every page whose end and size disagree.
+    virtual void healthCheck();
+
+    // For each page along the list: "PageHeader is corrupted!" and the
+    // debugger hook when its end address and size disagree.
+    void checkPages(MHPageHeaderFixed* page);
+    // Prints one line per page along the list.
+    void dumpPages(MHPageHeaderFixed* page);
+
+    // Pages that still have room, largest rest first; null when none.
+    MHPageHeaderFixed* getPages() const { return pages; }
+    // Pages no longer allocated from; null when none.
+    MHPageHeaderFixed* getFullPages() const { return fullPages; }
+    LDAllocator::Type getAllocType() const { return allocType; }
+    const char* getHolderName() const { return holderName; }
+    int getHolderNo() const { return holderNo; }
+    unsigned int getHolderPageSize() const { return holderPageSize; }
+
+    // Page size for owners without a size of their own, in bytes.
+    static unsigned int defaultPageSize;
+
+private:
+    char* getAvailablePtr(MHPageHeaderFixed* page, unsigned int size, int align);
+    char* createNewPage(unsigned int size, int align);
+    void clear_exe(MHPageHeaderFixed* page);
+    MHPageHeaderFixed* choosePage(unsigned int size, int align, char** wordPtr);
+    void moveToFullPages(MHPageHeaderFixed* page);
+    void restoreOrder(MHPageHeaderFixed* page);
+    MHPageHeaderFixed* findPrevPage(MHPageHeaderFixed* page);
+
+    MHPageHeaderFixed* pages;      // head of the pages with room; owned (page memory)
+    MHPageHeaderFixed* fullPages;  // head of the full pages; owned (page memory)
+    LDAllocator::Type allocType;   // type of every page request
+    const char* holderName;        // the owner's name for the holder; not owned
+    int holderNo;                  // serial number of the holder
+    unsigned int holderPageSize;   // smallest page requested, in bytes
+
+    static int holderAmount;  // fixed holders made so far in the process
+};
+
+}  // namespace kinemo
