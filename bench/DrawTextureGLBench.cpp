@@ -56,7 +56,8 @@ struct GridMesh {
                 const unsigned short topRight = static_cast<unsigned short>(topLeft + 1);
                 const unsigned short bottomLeft = static_cast<unsigned short>(topLeft + columns + 1);
                 const unsigned short bottomRight = static_cast<unsigned short>(bottomLeft + 1);
-                const unsigned short quad[] = {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
+                const unsigned short quad[] = {topLeft, topRight,    bottomRight,
+                                               topLeft, bottomRight, bottomLeft};
                 indices.insert(indices.end(), quad, quad + 6);
             }
         }
@@ -65,8 +66,9 @@ struct GridMesh {
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 
     void draw(float opacity, int colorCompositionType) {
-        sharedRenderer->drawTexture(TEXTURE_NO, static_cast<int>(indices.size()), static_cast<int>(uvs.size() / 2),
-                                    indices.data(), vertices.data(), uvs.data(), opacity, colorCompositionType);
+        sharedRenderer->drawTexture(TEXTURE_NO, static_cast<int>(indices.size()),
+                                    static_cast<int>(uvs.size() / 2), indices.data(), vertices.data(),
+                                    uvs.data(), opacity, colorCompositionType);
     }
 };
 
@@ -138,7 +140,12 @@ void BM_DrawTextureMeshFinished(benchmark::State& state) {
     state.counters["triangles"] = mesh.triangleCount();
     state.SetItemsProcessed(state.iterations() * mesh.triangleCount());
 }
-BENCHMARK(BM_DrawTextureMeshFinished)->ArgName("gridSide")->Arg(1)->Arg(8)->Arg(32)->Arg(64)
+BENCHMARK(BM_DrawTextureMeshFinished)
+    ->ArgName("gridSide")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(64)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -158,7 +165,8 @@ int main(int argc, char** argv) {
         useCanvasProjection();
     } else {
         contextError = gl.getErrorMessage();
-        std::fprintf(stderr, "no OpenGL ES 1 context (%s): every benchmark is skipped\n", contextError.c_str());
+        std::fprintf(stderr, "no OpenGL ES 1 context (%s): every benchmark is skipped\n",
+                     contextError.c_str());
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,8 +33,8 @@ public:
     // A texture number without a TextureInfo, or outside the tables, draws
     // with the default settings and no texture (GL name 0). vertexCount is
     // not used. No GL state is restored afterwards.
-    void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray, float* vertexArray,
-                     float* uvArray, float opacity, int colorCompositionType) override;
+    void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray,
+                     float* vertexArray, float* uvArray, float opacity, int colorCompositionType) override;
 
     // The first textures entry from fixedTextureCount up that is 0, marked
     // GENERATED_NO_TEXTURE; when there is none, textures is doubled in length
