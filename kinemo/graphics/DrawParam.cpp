@@ -30,7 +30,8 @@ DrawParam::DrawParam()
       culling(false),
       premultipliedAlpha(true),
       anisotropy(-1),
-      textureInfoList(UtMemory::tmpMemoryParam, DEFAULT_FIXED_TEXTURE_COUNT, DEFAULT_FIXED_TEXTURE_COUNT, true) {}
+      textureInfoList(UtMemory::tmpMemoryParam, DEFAULT_FIXED_TEXTURE_COUNT, DEFAULT_FIXED_TEXTURE_COUNT,
+                      true) {}
 
 DrawParam::~DrawParam() {
     for (int textureNo = textureInfoList.size() - 1; textureNo >= 0; --textureNo) {
@@ -41,7 +42,9 @@ DrawParam::~DrawParam() {
 
 void DrawParam::setupDraw() {}
 
-int DrawParam::generateModelTextureNo() { return -1; }
+int DrawParam::generateModelTextureNo() {
+    return -1;
+}
 
 void DrawParam::releaseModelTextureNo(int) {}
 
@@ -52,7 +55,9 @@ void DrawParam::setBaseColor(float alpha, float red, float green, float blue) {
     baseBlue = clampUnit(blue);
 }
 
-bool DrawParam::enabledTextureInfo(int textureNo) const { return getTextureInfo(textureNo) != nullptr; }
+bool DrawParam::enabledTextureInfo(int textureNo) const {
+    return getTextureInfo(textureNo) != nullptr;
+}
 
 TextureInfo* DrawParam::getTextureInfo(int textureNo) const {
     if (static_cast<unsigned int>(textureNo) >= static_cast<unsigned int>(textureInfoList.size())) {

@@ -83,7 +83,7 @@ public:
     float baseRed;          // base colour, red, 0 ... 1; 1.0
     float baseGreen;        // base colour, green, 0 ... 1; 1.0
     float baseBlue;         // base colour, blue, 0 ... 1; 1.0
-    bool culling;           // whether back faces of the next mesh are culled; set by the mesh before drawTexture
+    bool culling;  // whether back faces of the next mesh are culled; set by the mesh before drawTexture
     bool premultipliedAlpha;  // whether textures hold premultiplied colour; true
     int anisotropy;           // maximum anisotropy for texture filtering, <= 0 off; -1
     // Per texture number its settings, owned; null when the number has no

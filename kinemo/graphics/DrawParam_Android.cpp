@@ -40,7 +40,9 @@ void setBlendFactors(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAl
     }
 }
 
-void setTexEnv(GLenum name, GLenum value) { glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(value)); }
+void setTexEnv(GLenum name, GLenum value) {
+    glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(value));
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ DrawParam_Android::~DrawParam_Android() {
     textures = nullptr;
 }
 
-int DrawParam_Android::getTextureCount() const { return textures == nullptr ? 0 : textures->size(); }
+int DrawParam_Android::getTextureCount() const {
+    return textures == nullptr ? 0 : textures->size();
+}
 
 unsigned int DrawParam_Android::getTextureName(int textureNo) const {
     if (static_cast<unsigned int>(textureNo) >= static_cast<unsigned int>(getTextureCount())) {
@@ -139,8 +143,9 @@ void DrawParam_Android::setupDraw() {
     }
 }
 
-void DrawParam_Android::drawTexture(int textureNo, int indexCount, int /*vertexCount*/, unsigned short* indexArray,
-                                    float* vertexArray, float* uvArray, float opacity, int colorCompositionType) {
+void DrawParam_Android::drawTexture(int textureNo, int indexCount, int /*vertexCount*/,
+                                    unsigned short* indexArray, float* vertexArray, float* uvArray,
+                                    float opacity, int colorCompositionType) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

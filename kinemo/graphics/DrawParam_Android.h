@@ -21,11 +21,11 @@ public:
     DrawParam_Android();
     // Deletes textures; the base deletes the TextureInfos. GL texture objects
     // are not deleted: they belong to whoever created them.
-    virtual ~DrawParam_Android();
+    ~DrawParam_Android() override;
 
     // Sets the front face to clockwise and, when anisotropy > 0, the maximum
     // anisotropy of every texture in textures.
-    virtual void setupDraw();
+    void setupDraw() override;
 
     // Draws indexCount indices (three per triangle, GL_UNSIGNED_SHORT) with
     // the blend factors, vertex colour and texture combiner of textureNo's
@@ -33,18 +33,18 @@ public:
     // A texture number without a TextureInfo, or outside the tables, draws
     // with the default settings and no texture (GL name 0). vertexCount is
     // not used. No GL state is restored afterwards.
-    virtual void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray,
-                             float* vertexArray, float* uvArray, float opacity, int colorCompositionType);
+    void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray,
+                     float* vertexArray, float* uvArray, float opacity, int colorCompositionType) override;
 
     // The first textures entry from fixedTextureCount up that is 0, marked
     // GENERATED_NO_TEXTURE; when there is none, textures is doubled in length
     // and its first new entry is marked and answered. -1 when textures cannot
     // be lengthened.
-    virtual int generateModelTextureNo();
+    int generateModelTextureNo() override;
 
     // For a number within textures: its entry becomes 0 and its TextureInfo,
     // if any, is deleted. The GL texture object is left alone.
-    virtual void releaseModelTextureNo(int textureNo);
+    void releaseModelTextureNo(int textureNo) override;
 
     // Binds GL texture object glTextureName to textureNo and gives the number
     // fresh default settings (colour, scale, interpolation, blend mode). Both

@@ -1,10 +1,9 @@
-#include "kinemo/graphics/DrawParam.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "kinemo/Kinemo.h"
+#include "kinemo/graphics/DrawParam.h"
 #include "kinemo/memory/UtMemory.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "kinemo/graphics/DrawParam_Android.h"
-
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "kinemo/Kinemo.h"
+#include "kinemo/graphics/DrawParam_Android.h"
 #include "kinemo/memory/UtMemory.h"
 #include "support/HeadlessGLFixture.h"
 
@@ -186,8 +185,8 @@ protected:
 
     static GLuint createTwoRowTexture() {
         const GLubyte texels[] = {
-            255, 128, 0, 255, 255, 128, 0, 255,  // top row
-            0, 64, 255, 255, 0, 64, 255, 255,    // bottom row
+            255, 128, 0,   255, 255, 128, 0,   255,  // top row
+            0,   64,  255, 255, 0,   64,  255, 255,  // bottom row
         };
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -354,6 +353,7 @@ TEST_F(DrawParamAndroidGL, VertexColorCombinesBaseTextureOpacityScaleAndPremulti
         float opacity;
         float expected[4];
     };
+    // clang-format off
     const Case cases[] = {
         {"blue texture colour, straight alpha", false, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0.5f, {0, 0, 1, 0.5f}},
         {"blue texture colour, premultiplied", true, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0.5f, {0, 0, 0.5f, 0.5f}},
@@ -365,6 +365,7 @@ TEST_F(DrawParamAndroidGL, VertexColorCombinesBaseTextureOpacityScaleAndPremulti
         {"base colour, premultiplied", true, 0.5f, 0.5f, 1, 0.25f, 1, 0.5f, 1, 0.5f, 1, 0.5f,
          {0.0625f, 0.0625f, 0.03125f, 0.125f}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         renderer->setPremultipliedAlpha(c.premultiplied);
         renderer->setBaseColor(c.baseAlpha, c.baseRed, c.baseGreen, c.baseBlue);
@@ -538,15 +539,18 @@ TEST_F(DrawParamAndroidGL, CompositionBlendsTheQuadOverTheBackground) {
         Rgba bottom;  // expected over its bottom row
     };
     // Opacity 0.5 throughout, background 102 grey, texels (255, 128, 0) and (0, 64, 255).
+    // clang-format off
     const Case cases[] = {
         {"normal: half texel plus half background", 0, false, {178, 115, 51, 255}, {51, 83, 178, 255}},
         {"normal, premultiplied: the same", 0, true, {178, 115, 51, 255}, {51, 83, 178, 255}},
         {"additive: background plus half texel", 1, false, {230, 166, 102, 255}, {102, 134, 230, 255}},
-        {"additive, premultiplied: background plus a quarter texel", 1, true, {166, 134, 102, 255}, {102, 118, 166, 255}},
+        {"additive, premultiplied: background plus a quarter texel", 1, true,
+         {166, 134, 102, 255}, {102, 118, 166, 255}},
         {"multiplicative: background times texel", 2, false, {102, 51, 0, 255}, {0, 26, 102, 255}},
-        {"multiplicative, premultiplied: background times half texel plus half", 2, true, {102, 77, 51, 255},
-         {51, 64, 102, 255}},
+        {"multiplicative, premultiplied: background times half texel plus half", 2, true,
+         {102, 77, 51, 255}, {51, 64, 102, 255}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         useCanvasProjection(CANVAS_WIDTH);
         clearTo(BACKGROUND, BACKGROUND, BACKGROUND);

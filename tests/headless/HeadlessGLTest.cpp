@@ -1,9 +1,8 @@
-#include "tools/headless/HeadlessGL.h"
-
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include "support/HeadlessGLFixture.h"
+#include "tools/headless/HeadlessGL.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "tools/headless/PngFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/headless/PngFile.h"
 
 namespace {
 

@@ -35,7 +35,9 @@ bool hasExtension(const char* extensionList, const char* extension) {
 HeadlessGL::HeadlessGL()
     : display(nullptr), config(nullptr), context(nullptr), surface(nullptr), width(0), height(0) {}
 
-HeadlessGL::~HeadlessGL() { close(); }
+HeadlessGL::~HeadlessGL() {
+    close();
+}
 
 bool HeadlessGL::fail(const char* step) {
     char message[160];
@@ -82,7 +84,8 @@ bool HeadlessGL::openDisplay() {
         errorMessage = "eglGetPlatformDisplayEXT is not available";
         return false;
     }
-    EGLDisplay surfacelessDisplay = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay surfacelessDisplay =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (surfacelessDisplay == EGL_NO_DISPLAY) {
         return fail("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)");
     }
@@ -99,6 +102,8 @@ bool HeadlessGL::chooseConfig() {
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         return fail("eglBindAPI(EGL_OPENGL_ES_API)");
     }
+    // Attribute and value pairs.
+    // clang-format off
     const EGLint configAttributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
         EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
@@ -108,6 +113,7 @@ bool HeadlessGL::chooseConfig() {
         EGL_ALPHA_SIZE, 8,
         EGL_NONE,
     };
+    // clang-format on
     EGLConfig chosen = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &chosen, 1, &configCount)) {

@@ -18,7 +18,9 @@ void setError(std::string* errorMessage, const std::string& message) {
     }
 }
 
-std::uint64_t pictureBytes(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
+std::uint64_t pictureBytes(std::uint64_t width, std::uint64_t height) {
+    return width * height * 4;
+}
 
 }  // namespace
 

@@ -15,8 +15,8 @@ public:
     // Writes width x height pixels (both at least 1; rgbaRows holds
     // width * height * 4 bytes) to path, replacing the file. Answers false and
     // sets *errorMessage (when not null) on a bad size or a write failure.
-    static bool write(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgbaRows,
-                      std::string* errorMessage);
+    static bool write(const std::string& path, int width, int height,
+                      const std::vector<std::uint8_t>& rgbaRows, std::string* errorMessage);
 
     // Reads any PNG (palette, grey, 16-bit, with or without alpha) converted
     // to 8-bit RGBA. Answers false and sets *errorMessage (when not null) when
