@@ -73,7 +73,7 @@ class PartsDataID;
 class BReader : public LDObject {
 public:
     // The deepest nesting of objects and array levels the reader follows.
-    static const int MAX_NESTING = 256;
+    static constexpr int MAX_NESTING = 256;
 
     // Reads data[0 ... length - 1] (not copied, not owned); formatVersion 0, bit
     // state 0, an empty table with room for 10000 entries.
