@@ -1,16 +1,17 @@
-#include "kinemo/id/ID.h"
-
 #include <gtest/gtest.h>
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/id/DrawDataID.h"
+#include "kinemo/id/ID.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/id/PartsDataID.h"
+#include "kinemo/io/ByteBuffer.h"
 #include "kinemo/memory/MemoryHolderFixed.h"
 #include "support/LibraryTest.h"
 
 using kinemo::BaseDataID;
+using kinemo::ByteBuffer;
 using kinemo::DrawDataID;
 using kinemo::ID;
 using kinemo::Kinemo;
@@ -76,7 +77,10 @@ TEST_F(IDTest, UnsetStringIsNotTheEmptyName) {
 }
 
 TEST(IDLifecycle, ReleaseForgetsEveryNameAndDstBase) {
+    ByteBuffer::isBigEndianSys = true;
     Kinemo::init();
+    EXPECT_NE(ID::memParam, nullptr);
+    EXPECT_FALSE(ByteBuffer::isBigEndianSys);  // the processor's byte order, recorded by init
     BaseDataID* dstBase = BaseDataID::getDstBaseId();
     EXPECT_EQ(BaseDataID::dstBaseId, dstBase);
     EXPECT_STREQ(dstBase->c_str(), "DST_BASE");

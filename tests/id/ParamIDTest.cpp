@@ -1,10 +1,9 @@
-#include "kinemo/id/ParamID.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "kinemo/id/ParamID.h"
 #include "kinemo/io/BReader.h"
 #include "support/LibraryTest.h"
 #include "tools/writer/ModelWriter.h"

@@ -1,5 +1,3 @@
-#include "kinemo/io/BReader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "kinemo/id/DrawDataID.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/id/PartsDataID.h"
+#include "kinemo/io/BReader.h"
 #include "kinemo/io/FileFormat2.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/memory/MHPageHeaderTmp.h"
@@ -53,9 +52,9 @@ public:
         values = reader.readFloatArrayObject(memParam, &valueCount);
     }
 
-    ParamID* paramID;             // not owned
-    LDVector<void*>* children;    // owned with its TestRecord elements
-    float* values;                // owned
+    ParamID* paramID;           // not owned
+    LDVector<void*>* children;  // owned with its TestRecord elements
+    float* values;              // owned
     int valueCount;
     static int liveCount;
 };
@@ -84,7 +83,8 @@ std::vector<char> bytesOf(const ModelWriter& writer) {
 
 std::vector<std::string> errorsOf(BReader& reader) {
     std::vector<std::string> messages;
-    for (int index = 0; index < reader.getErrors().size(); ++index) messages.push_back(reader.getErrors()[index].c_str());
+    for (int index = 0; index < reader.getErrors().size(); ++index)
+        messages.push_back(reader.getErrors()[index].c_str());
     return messages;
 }
 
@@ -126,11 +126,13 @@ void readAndDeleteAll(BReader& reader) {
     }
 }
 
-void writeTestRecord(ModelWriter& writer, const std::string& param, int childCount, std::vector<float> values) {
+void writeTestRecord(ModelWriter& writer, const std::string& param, int childCount,
+                     std::vector<float> values) {
     writer.beginRecord(TEST_CLASS);
     writer.writeParamID(param);
     writer.beginVector(childCount);
-    for (int child = 0; child < childCount; ++child) writeTestRecord(writer, param + "_" + std::to_string(child), 0, {});
+    for (int child = 0; child < childCount; ++child)
+        writeTestRecord(writer, param + "_" + std::to_string(child), 0, {});
     writer.endVector();
     writer.writeFloatArrayObject(values);
     writer.endRecord();
@@ -274,8 +276,8 @@ TEST_F(BReaderTest, IdentifierTagsInternByKind) {
 // Tags without data, and class numbers without a class, give null, register a
 // null and read nothing more.
 TEST_F(BReaderTest, TagsWithoutDataRegisterANull) {
-    const int bareTags[] = {0, 2, 9, 16, 18, 20, 24, 28, 32, 34, 47, 48, 49, 52, 59, 61, 64, 65, 70, 71, 130,
-                            131, 132, 135, 136, 141, 142, 143, 1000, 268435455};
+    const int bareTags[] = {0,  2,  9,  16, 18, 20,  24,  28,  32,  34,  47,  48,  49,  52,   59,
+                            61, 64, 65, 70, 71, 130, 131, 132, 135, 136, 141, 142, 143, 1000, 268435455};
     ModelWriter writer;
     for (int tag : bareTags) {
         writer.writeTag(tag);
@@ -374,8 +376,9 @@ TEST_F(BReaderTest, BackReferenceSharesOnlyIdentifiers) {
     EXPECT_EQ(reader.readObject(nullptr, -1, 0, &info), param);
     EXPECT_EQ(info.kind, ObjectKind::PARAM_ID);
     EXPECT_EQ(info.index, -1);
-    for (int unshared = 0; unshared < 4; ++unshared) EXPECT_EQ(reader.readObject(nullptr), nullptr) << unshared;
-    EXPECT_EQ(reader.getLoadObjectCount(), 3);  // back-references take no index
+    for (int unshared = 0; unshared < 4; ++unshared)
+        EXPECT_EQ(reader.readObject(nullptr), nullptr) << unshared;
+    EXPECT_EQ(reader.getLoadObjectCount(), 3);    // back-references take no index
     EXPECT_EQ(reader.readBaseDataID(), nullptr);  // an identifier of another kind
     EXPECT_EQ(reader.readParamID(), param);
     reader.deleteLoadedObject(vectorInfo.index);
@@ -468,27 +471,27 @@ TEST_F(BReaderTest, RecordsReadTheirFieldsAndNestedRecordsComeFirst) {
 // was read is deleted.
 TEST_F(BReaderTest, WrongKindGivesNullAndLeaksNothing) {
     ModelWriter writer;
-    writer.writeStringObject("not a record");                 // for readRecord
-    writer.beginVector(1);                                    // for readRecord
+    writer.writeStringObject("not a record");  // for readRecord
+    writer.beginVector(1);                     // for readRecord
     writeTestRecord(writer, "IN_A_VECTOR", 1, {});
     writer.endVector();
-    writer.writeBaseDataID("DEFORMER");                       // for readParamID
-    writer.writeIntArrayObject({1, 2});                       // for readFloatArrayObject
-    writer.writeFloatArrayObject({1, 2});                     // for an array of exactly 3
-    writer.beginVector(3);                                    // for a vector of records
+    writer.writeBaseDataID("DEFORMER");    // for readParamID
+    writer.writeIntArrayObject({1, 2});    // for readFloatArrayObject
+    writer.writeFloatArrayObject({1, 2});  // for an array of exactly 3
+    writer.beginVector(3);                 // for a vector of records
     writeTestRecord(writer, "KEPT", 0, {4});
     writer.writeStringObject("stray");
     writer.writeColor(7);
     writer.endVector();
-    writer.beginNestedArray(2, 15);                           // for a vector of records
+    writer.beginNestedArray(2, 15);  // for a vector of records
     writer.beginArrayLevel(1);
     writer.beginArrayLevel(1);
     writer.writeNull();
     writer.endArrayLevel();
     writer.endArrayLevel();
     writer.endNestedArray();
-    writeTestRecord(writer, "WRONG_CLASS", 1, {5, 6});        // for a record of class 201
-    writer.writeBackReference(0);                             // for readParamID: a string's index
+    writeTestRecord(writer, "WRONG_CLASS", 1, {5, 6});  // for a record of class 201
+    writer.writeBackReference(0);                       // for readParamID: a string's index
     std::vector<char> data = bytesOf(writer);
 
     expectNoLeak(data, [](BReader& reader) {
@@ -536,12 +539,14 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     BReader reader(data.data(), static_cast<int>(data.size()));
 
     int classNo = 0;
-    ISerializableV2* record = reader.readRecord(nullptr, [](int n) { return n >= TEST_CLASS; }, &classNo);
+    ISerializableV2* record = reader.readRecord(
+        nullptr, [](int n) { return n >= TEST_CLASS; }, &classNo);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(classNo, TEST_CLASS);
     delete record;
     ObjectInfo info;
-    float* values = static_cast<float*>(reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 3), &info));
+    float* values = static_cast<float*>(
+        reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 3), &info));
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(info.count, 3);
     UtMemory::free_exe(values);
@@ -560,7 +565,8 @@ TEST_F(BReaderTest, TenThousandNestedArraysStopAtTheNestingLimit) {
         void* outer = reader.readObject(nullptr, -1, 0, &info);
         ASSERT_NE(outer, nullptr);
         int depth = 0;
-        for (void* level = outer; level != nullptr; level = (*static_cast<LDVector<void*>*>(level))[0]) ++depth;
+        for (void* level = outer; level != nullptr; level = (*static_cast<LDVector<void*>*>(level))[0])
+            ++depth;
         EXPECT_EQ(depth, BReader::MAX_NESTING);
         EXPECT_EQ(errorsOf(reader), std::vector<std::string>{"[512] object nesting too deep"});
         EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);

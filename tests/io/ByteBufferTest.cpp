@@ -1,5 +1,3 @@
-#include "kinemo/io/ByteBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kinemo/io/ByteBuffer.h"
 #include "kinemo/memory/UtMemory.h"
 #include "support/LibraryTest.h"
 #include "tools/writer/ModelWriter.h"
@@ -64,12 +63,12 @@ TEST_F(ByteBufferTest, NumDecodesOneToFourGroups) {
 }
 
 TEST_F(ByteBufferTest, ScalarsAreBigEndian) {
-    std::vector<char> data = exactBytes({0x3F, 0x80, 0x00, 0x00,                            // float 1.0
-                                         0xFF, 0xFE,                                        // short -2
-                                         0x80, 0x00, 0x00, 0x01,                            // int
-                                         0xC0, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18,    // double -pi
-                                         0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,    // long
-                                         0xF0, 0x00});                                      // byte, boolean
+    std::vector<char> data = exactBytes({0x3F, 0x80, 0x00, 0x00,                          // float 1.0
+                                         0xFF, 0xFE,                                      // short -2
+                                         0x80, 0x00, 0x00, 0x01,                          // int
+                                         0xC0, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18,  // double -pi
+                                         0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // long
+                                         0xF0, 0x00});                                    // byte, boolean
     ByteBuffer buffer(data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(buffer.readFloat(), 1.0f);
     EXPECT_EQ(buffer.readShort(), -2);
@@ -93,8 +92,9 @@ TEST_F(ByteBufferTest, ShortReadIsARangeErrorThatDoesNotMove) {
     EXPECT_EQ(buffer.readShort(), 0);
     EXPECT_EQ(buffer.readByte(), 0x44);
     EXPECT_EQ(buffer.readByte(), 0);
-    EXPECT_EQ(errorsOf(buffer), (std::vector<std::string>{"[2] range error", "[2] range error", "[2] range error",
-                                                           "[4] range error", "[5] range error"}));
+    EXPECT_EQ(errorsOf(buffer),
+              (std::vector<std::string>{"[2] range error", "[2] range error", "[2] range error",
+                                        "[4] range error", "[5] range error"}));
     // A position moved outside the data reads nothing either.
     buffer.rollback(9);
     EXPECT_EQ(buffer.readByte(), 0);
@@ -224,10 +224,26 @@ TEST_F(ByteBufferTest, ArrayCountPastTheEndReadsAsEmpty) {
         bool (*read)(ByteBuffer& buffer);
     };
     const BulkRead bulkReads[] = {
-        {"int", [](ByteBuffer& b) { int n = -1; void* p = b.readArrayInt(nullptr, &n); return p == nullptr && n == 0; }},
-        {"ushort", [](ByteBuffer& b) { int n = -1; void* p = b.readArrayIntAsUShort(nullptr, &n); return p == nullptr && n == 0; }},
-        {"float", [](ByteBuffer& b) { int n = -1; void* p = b.readArrayFloat(nullptr, &n); return p == nullptr && n == 0; }},
-        {"int vector", [](ByteBuffer& b) {
+        {"int",
+         [](ByteBuffer& b) {
+             int n = -1;
+             void* p = b.readArrayInt(nullptr, &n);
+             return p == nullptr && n == 0;
+         }},
+        {"ushort",
+         [](ByteBuffer& b) {
+             int n = -1;
+             void* p = b.readArrayIntAsUShort(nullptr, &n);
+             return p == nullptr && n == 0;
+         }},
+        {"float",
+         [](ByteBuffer& b) {
+             int n = -1;
+             void* p = b.readArrayFloat(nullptr, &n);
+             return p == nullptr && n == 0;
+         }},
+        {"int vector",
+         [](ByteBuffer& b) {
              LDVector<int>* v = b.readArrayIntAsVector(UtMemory::tmpMemoryParam);
              bool empty = v->size() == 0 && v->getPtr() == nullptr;
              delete v;
@@ -256,5 +272,6 @@ TEST_F(ByteBufferTest, ArrayCountPastTheEndReadsAsEmpty) {
     LDVector<double>* doubles = illegal.readArrayDoubleAsVector(UtMemory::tmpMemoryParam);
     EXPECT_EQ(doubles->size(), 0);
     delete doubles;
-    EXPECT_EQ(errorsOf(illegal), (std::vector<std::string>{"[1] illegal size of array", "[2] illegal size of array"}));
+    EXPECT_EQ(errorsOf(illegal),
+              (std::vector<std::string>{"[1] illegal size of array", "[2] illegal size of array"}));
 }

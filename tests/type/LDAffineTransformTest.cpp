@@ -1,10 +1,9 @@
-#include "kinemo/type/LDAffineTransform.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "kinemo/type/LDAffineTransform.h"
 #include "support/LibraryTest.h"
 
 using kinemo::LDAffineTransform;
@@ -23,10 +22,12 @@ TEST_F(LDAffineTransformTest, KindNamesTheTermsThatAreNotTrivial) {
         int kind;
     };
     const Case cases[] = {
-        {{1, 0, 0, 1, 0, 0}, 0},         {{1, 0, 0, 1, 5, 0}, 1},       {{1, 0, 0, 1, 0, -2}, 1},
-        {{2, 0, 0, 3, 0, 0}, 2},         {{1, 0, 0, 3, 0, 0}, 2},       {{2, 0, 0, 3, 0, 1}, 3},
-        {{0, 1, -1, 0, 0, 0}, 4},        {{0, 1, 0, 0, 0, 0}, 4},       {{0, 1, -1, 0, 4, 0}, 5},
-        {{0.8f, 0.6f, -0.6f, 0.8f, 0, 0}, 6}, {{0, 0.5f, 0, 2, 0, 0}, 6}, {{0.8f, 0.6f, -0.6f, 0.8f, 1, 1}, 7},
+        {{1, 0, 0, 1, 0, 0}, 0},    {{1, 0, 0, 1, 5, 0}, 1},
+        {{1, 0, 0, 1, 0, -2}, 1},   {{2, 0, 0, 3, 0, 0}, 2},
+        {{1, 0, 0, 3, 0, 0}, 2},    {{2, 0, 0, 3, 0, 1}, 3},
+        {{0, 1, -1, 0, 0, 0}, 4},   {{0, 1, 0, 0, 0, 0}, 4},
+        {{0, 1, -1, 0, 4, 0}, 5},   {{0.8f, 0.6f, -0.6f, 0.8f, 0, 0}, 6},
+        {{0, 0.5f, 0, 2, 0, 0}, 6}, {{0.8f, 0.6f, -0.6f, 0.8f, 1, 1}, 7},
     };
     EXPECT_EQ(LDAffineTransform().kind, 0);
     for (const Case& c : cases) {
@@ -104,8 +105,9 @@ TEST_F(LDAffineTransformTest, FactorizeOfAZeroColumnKeepsTheMatrix) {
     testing::internal::CaptureStdout();
     LDAffineTransform(0, 0, 1, 2, 3, 4).factorize(factors);
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "----------------------------- LDAffineTransform::factorize() / rt==0"
-                       "-----------------------------");
+    EXPECT_EQ(printed,
+              "----------------------------- LDAffineTransform::factorize() / rt==0"
+              "-----------------------------");
     const float matrix[6] = {0, 0, 1, 2, 3, 4};
     for (int index = 0; index < 6; ++index) EXPECT_EQ(factors[index], matrix[index]);
 }
