@@ -41,7 +41,9 @@ const int TEST_HOOK_CAPACITY = 16;
 // Factories set by registerClass_TestImpl; classNo 0 marks a free slot.
 ClassEntry testHooks[TEST_HOOK_CAPACITY] = {};
 
-bool isIdentifierTag(int tag) { return tag == 50 || tag == 51 || tag == 60 || tag == 134; }
+bool isIdentifierTag(int tag) {
+    return tag == 50 || tag == 51 || tag == 60 || tag == 134;
+}
 
 FileFormat2::Factory findFactory(int classNo) {
     for (const ClassEntry& hook : testHooks) {
@@ -60,7 +62,9 @@ ISerializableV2* FileFormat2::newInstance(MemoryParam* memParam, int classNo) {
     return factory != nullptr ? factory(memParam) : nullptr;
 }
 
-bool FileFormat2::isRegistered(int classNo) { return findFactory(classNo) != nullptr; }
+bool FileFormat2::isRegistered(int classNo) {
+    return findFactory(classNo) != nullptr;
+}
 
 bool FileFormat2::registerClass_TestImpl(int classNo, Factory factory) {
     if (classNo < 48 || isIdentifierTag(classNo)) return false;
