@@ -16,6 +16,7 @@
 #include "kinemo/model/PartsData.h"
 #include "kinemo/type/LDString.h"
 #include "memory/CountingAllocator.h"
+#include "support/FixtureModels.h"
 #include "support/LibraryTest.h"
 #include "support/MalformedModelFiles.h"
 #include "support/MeshModelFiles.h"
@@ -234,6 +235,28 @@ TEST_F(AKinemoModelPathTest, PathThatCannotBeReadAnswers1001) {
         EXPECT_TRUE(contains(output, "load file failed : file : " + path + " @AKinemoModel#loadModel_exe()"))
             << output;
     }
+}
+
+TEST_F(AKinemoModelPathTest, FixturesHoldTheWritersBytesAndLoadByPath) {
+    for (const FixtureFile& fixture : fixtureModelFiles()) {
+        SCOPED_TRACE(fixture.name);
+        const std::string path = std::string(KINEMO_FIXTURES_DIR) + "/" + fixture.name;
+        FILE* file = fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::vector<std::uint8_t> onDisk(fixture.bytes.size() + 1);
+        onDisk.resize(fread(onDisk.data(), 1, onDisk.size(), file));
+        fclose(file);
+        EXPECT_EQ(onDisk, fixture.bytes);
+    }
+    RecordingMeshModel model;
+    testing::internal::CaptureStdout();
+    const int rejected = AKinemoModel::loadModel_exe(
+        &model, LDString(KINEMO_FIXTURES_DIR "/mesh_index_past_vertices_v10.kmodel"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rejected, 2002);
+    EXPECT_TRUE(contains(output, "index 4 is 4, not below the vertex count 4")) << output;
+    EXPECT_EQ(AKinemoModel::loadModel_exe(&model, LDString(KINEMO_FIXTURES_DIR "/two_meshes_v10.kmodel")), 0);
+    EXPECT_EQ(model.getDrawDataIndex("D_RIGHT"), 1);
 }
 
 TEST_F(AKinemoModelPathTest, StaticLoaderStoresEveryFailureAndAnswersNull) {
