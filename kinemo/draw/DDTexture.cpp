@@ -32,7 +32,8 @@ const unsigned char UNCHANGED_SETTLED = 2;
 class GpuAllocation {
 public:
     explicit GpuAllocation(MemoryParam* memParam)
-        : memParam(memParam), savedType(memParam != nullptr ? memParam->getCurAllocType() : LDAllocator::MAIN) {
+        : memParam(memParam),
+          savedType(memParam != nullptr ? memParam->getCurAllocType() : LDAllocator::MAIN) {
         if (memParam != nullptr) memParam->selectAllocType(LDAllocator::GPU);
     }
     ~GpuAllocation() {
@@ -238,8 +239,8 @@ void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* cont
     if (parent == nullptr || parentContext == nullptr || parentContext->outOfRange) {
         context->available = false;
     } else {
-        parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints, numPts,
-                                0, 2);
+        parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints,
+                                numPts, 0, 2);
         context->available = true;
     }
     if (parentContext != nullptr) context->baseOpacity = parentContext->totalOpacity;
@@ -267,7 +268,9 @@ void DDTexture::draw(DrawParam& drawParam, ModelContext&, IDrawContext* drawCont
                           colorCompositionType);
 }
 
-int DDTexture::getType() { return TYPE_DD_TEXTURE; }
+int DDTexture::getType() {
+    return TYPE_DD_TEXTURE;
+}
 
 void DDTexture::setZ_TestImpl(ModelContext&, IDrawContext*, float) {}
 

@@ -40,10 +40,10 @@ public:
     static const int TYPE_DD_TEXTURE = 2;
 
     // Option bits of the file (format version 8 on).
-    static const int OPTION_FLAG_HAS_VALUE = 0x01;            // an int (optionValue) follows
-    static const int OPTION_FLAG_COMPOSITION_MASK = 0x1E;     // bits 1 ... 4: colorCompositionType
+    static const int OPTION_FLAG_HAS_VALUE = 0x01;         // an int (optionValue) follows
+    static const int OPTION_FLAG_COMPOSITION_MASK = 0x1E;  // bits 1 ... 4: colorCompositionType
     static const int OPTION_FLAG_COMPOSITION_SHIFT = 1;
-    static const int OPTION_FLAG_NO_CULLING = 0x20;           // draw without back-face culling
+    static const int OPTION_FLAG_NO_CULLING = 0x20;  // draw without back-face culling
 
     // Colour composition types known to the renderer; 0 ... 15 can be stored.
     static const int COLOR_COMPOSITION_NORMAL = 0;

@@ -14,7 +14,9 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ModelValidator.h"
+#include "kinemo/model/PartsData.h"
 #include "kinemo/type/LDString.h"
+#include "kinemo/type/LDVector.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtFile.h"
 
@@ -32,7 +34,9 @@ struct DrawOrderRange {
     int minOrder;
     int maxOrder;
 
-    static DrawOrderRange current() { return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder}; }
+    static DrawOrderRange current() {
+        return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder};
+    }
     void restore() const {
         IDrawData::totalMinOrder = minOrder;
         IDrawData::totalMaxOrder = maxOrder;
@@ -73,11 +77,15 @@ void AKinemoModel::draw() {
     if (drawParam != nullptr && modelContext != nullptr) modelContext->draw(*drawParam);
 }
 
-int AKinemoModel::generateModelTextureNo() { return -1; }
+int AKinemoModel::generateModelTextureNo() {
+    return -1;
+}
 
 void AKinemoModel::releaseModelTextureNo(int) {}
 
-DrawParam* AKinemoModel::getDrawParam() { return nullptr; }
+DrawParam* AKinemoModel::getDrawParam() {
+    return nullptr;
+}
 
 int AKinemoModel::getDrawDataIndex(const char* id) {
     if (modelContext == nullptr) return -1;
@@ -113,8 +121,9 @@ int AKinemoModel::loadModel_exe(AKinemoModel* model, const void* data, int size)
     const int formatVersion = readFormatVersion(reader);
     reader.setFormatVersion(formatVersion);
     if (formatVersion > MAX_FORMAT_VERSION) {
-        UtDebug::error("Illegal data version ( available : %d < loaded :: %d )@AKinemoModel#loadModel_exe()\n",
-                       MAX_FORMAT_VERSION, formatVersion);
+        UtDebug::error(
+            "Illegal data version ( available : %d < loaded :: %d )@AKinemoModel#loadModel_exe()\n",
+            MAX_FORMAT_VERSION, formatVersion);
         return LOAD_ERROR_VERSION;
     }
 
@@ -128,11 +137,15 @@ int AKinemoModel::loadModel_exe(AKinemoModel* model, const void* data, int size)
     } else if (!checkTree(root)) {
         result = LOAD_ERROR_MALFORMED;
     }
+    // Reading widened the range by every drawable read, also by those the records
+    // dropped as being of the wrong kind, whose draw orders nobody checked: only
+    // the drawables of an accepted tree may widen it.
+    rangeBeforeRead.restore();
     if (result != LOAD_SUCCESS) {
         delete root;
-        rangeBeforeRead.restore();
         return result;
     }
+    widenDrawOrderRange(*root);
 
     model->setModelImpl(root);
     if (model->modelContext != nullptr) model->modelContext->init();
@@ -165,13 +178,28 @@ int AKinemoModel::readFormatVersion(BReader& reader) {
     return 0;
 }
 
-bool AKinemoModel::readEndMark(BReader& reader) { return reader.readInt() == END_MARK; }
+bool AKinemoModel::readEndMark(BReader& reader) {
+    return reader.readInt() == END_MARK;
+}
 
 bool AKinemoModel::checkTree(ModelImpl* root) {
     ModelValidator validator;
     if (validator.check(root)) return true;
     UtDebug::error("Model data check error : %s @AKinemoModel#loadModel_exe()\n", validator.getProblem());
     return false;
+}
+
+void AKinemoModel::widenDrawOrderRange(ModelImpl& root) {
+    LDVector<PartsData*>* parts = root.getPartsDataList();
+    if (parts == nullptr) return;
+    for (int i = 0; i < parts->size(); ++i) {
+        LDVector<IDrawData*>* drawables = (*parts)[i]->getDrawDataList();
+        if (drawables == nullptr) continue;
+        for (int j = 0; j < drawables->size(); ++j) {
+            LDVector<int>* drawOrders = (*drawables)[j]->getPivotDrawOrder();
+            if (drawOrders != nullptr) IDrawData::widenTotalOrder(*drawOrders);
+        }
+    }
 }
 
 bool AKinemoModel::keepLoaded(AKinemoModel* model, int result) {
@@ -200,13 +228,17 @@ ModelImpl* AKinemoModel::getModelImpl() {
 
 // ---- Parameters --------------------------------------------------------------------
 
-int AKinemoModel::paramIndexOf(const char* id) { return modelContext->getParamIndex(ParamID::getID(LDString(id))); }
+int AKinemoModel::paramIndexOf(const char* id) {
+    return modelContext->getParamIndex(ParamID::getID(LDString(id)));
+}
 
 void AKinemoModel::storeParamFloat(int index, float value) {
     modelContext->setParamFloat(static_cast<unsigned int>(index), value);
 }
 
-float AKinemoModel::getParamFloat(const char* id) { return modelContext->getParamFloat(paramIndexOf(id)); }
+float AKinemoModel::getParamFloat(const char* id) {
+    return modelContext->getParamFloat(paramIndexOf(id));
+}
 
 void AKinemoModel::setParamFloat(const char* id, float value, float weight) {
     const int index = paramIndexOf(id);
@@ -228,15 +260,23 @@ void AKinemoModel::multParamFloat(const char* id, float mult, float weight) {
     storeParamFloat(index, modelContext->getParamFloat(index) * (1.0f + (mult - 1.0f) * weight));
 }
 
-void AKinemoModel::saveParam() { modelContext->saveParam(); }
+void AKinemoModel::saveParam() {
+    modelContext->saveParam();
+}
 
-void AKinemoModel::loadParam() { modelContext->loadParam(); }
+void AKinemoModel::loadParam() {
+    modelContext->loadParam();
+}
 
 // ---- Parts -------------------------------------------------------------------------
 
-void AKinemoModel::setPartsOpacity(int index, float opacity) { modelContext->setPartsOpacity(index, opacity); }
+void AKinemoModel::setPartsOpacity(int index, float opacity) {
+    modelContext->setPartsOpacity(index, opacity);
+}
 
-float AKinemoModel::getPartsOpacity(int index) { return modelContext->getPartsOpacity(index); }
+float AKinemoModel::getPartsOpacity(int index) {
+    return modelContext->getPartsOpacity(index);
+}
 
 int AKinemoModel::partsIndexOf(const char* id) {
     return modelContext->getPartsDataIndex(PartsDataID::getID(LDString(id)));
@@ -319,7 +359,8 @@ void AKinemoModel::fadeToVisibleGroupEntry(const char** paramGroup, int entryCou
             modelContext->setPartsOpacity(partIndex, chosenOpacity);
         } else {
             const float currentOpacity = modelContext->getPartsOpacity(partIndex);
-            modelContext->setPartsOpacity(partIndex, currentOpacity < othersLimit ? currentOpacity : othersLimit);
+            modelContext->setPartsOpacity(partIndex,
+                                          currentOpacity < othersLimit ? currentOpacity : othersLimit);
         }
     }
 }

@@ -31,10 +31,10 @@ class AKinemoModel : public LDObject {
 public:
     // Results of loading.
     static const int LOAD_SUCCESS = 0;
-    static const int LOAD_ERROR_FILE = 1001;         // the file cannot be read
-    static const int LOAD_ERROR_VERSION = 2000;      // format version above MAX_FORMAT_VERSION
-    static const int LOAD_ERROR_END_MARK = 2001;     // the end mark after the root is missing
-    static const int LOAD_ERROR_MALFORMED = 2002;    // the tree failed its checks
+    static const int LOAD_ERROR_FILE = 1001;       // the file cannot be read
+    static const int LOAD_ERROR_VERSION = 2000;    // format version above MAX_FORMAT_VERSION
+    static const int LOAD_ERROR_END_MARK = 2001;   // the end mark after the root is missing
+    static const int LOAD_ERROR_MALFORMED = 2002;  // the tree failed its checks
     // Newest format version this library reads.
     static const int MAX_FORMAT_VERSION = 10;
     // First format version with an end mark (and with option bits in meshes).
@@ -96,7 +96,9 @@ public:
     // LOAD_ERROR_END_MARK or LOAD_ERROR_MALFORMED, each failure after its error
     // block. On success the model holds the new tree (its previous one deleted)
     // and a freshly built context; on failure the model is as it was, nothing read
-    // is kept, and the process-wide draw-order range is as before the call.
+    // is kept, and the process-wide draw-order range is as before the call. On
+    // success the range is widened by the drawables of the new tree only, not by
+    // objects the reader read and the records dropped.
     static int loadModel_exe(AKinemoModel* model, const void* data, int size);
     // Loads the whole file at path (UtFile::loadFile) with the byte variant;
     // LOAD_ERROR_FILE, after an error block, when it cannot be read.
@@ -199,6 +201,9 @@ private:
     // Steps of loading.
     static bool readEndMark(BReader& reader);
     static bool checkTree(ModelImpl* root);
+    // Widens the process-wide draw-order range by the draw-order keys of every
+    // drawable of a checked tree.
+    static void widenDrawOrderRange(ModelImpl& root);
     // On a failed result: Kinemo::setError(result) and deletes model. Answers
     // whether the model was kept.
     static bool keepLoaded(AKinemoModel* model, int result);

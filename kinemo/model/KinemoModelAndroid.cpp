@@ -36,7 +36,9 @@ void KinemoModelAndroid::releaseModelTextureNo(int no) {
     if (drawParam != nullptr) drawParam->releaseModelTextureNo(no);
 }
 
-DrawParam* KinemoModelAndroid::getDrawParam() { return drawParam; }
+DrawParam* KinemoModelAndroid::getDrawParam() {
+    return drawParam;
+}
 
 void KinemoModelAndroid::setTexture(int textureNo, unsigned int glTextureName) {
     if (drawParam != nullptr) drawParam->setTexture(textureNo, glTextureName);

@@ -45,7 +45,9 @@ int sizeOf(const LDVector<T>* list) {
 
 }  // namespace
 
-ModelValidator::ModelValidator() : drawableCount(0) { problem[0] = '\0'; }
+ModelValidator::ModelValidator() : drawableCount(0) {
+    problem[0] = '\0';
+}
 
 bool ModelValidator::fail(const char* format, ...) {
     if (problem[0] != '\0') return false;
@@ -90,7 +92,8 @@ bool ModelValidator::checkDeformers(PartsData& part, int partIndex) {
         if (deformer == nullptr) return fail("%s is missing or not a deformer record", name);
 
         DeformerCheck checkOfType = deformerCheckFor(deformer->getType());
-        if (checkOfType == nullptr) return fail("%s is of type %d, which has no checks", name, deformer->getType());
+        if (checkOfType == nullptr)
+            return fail("%s is of type %d, which has no checks", name, deformer->getType());
         if (!checkOfType(*this, *deformer, name)) return false;
     }
     return true;
@@ -114,7 +117,8 @@ bool ModelValidator::checkDrawables(PartsData& part, int partIndex) {
         if (!checkDrawableBase(*drawable, name, &keyFormCount)) return false;
 
         DrawableCheck checkOfType = drawableCheckFor(drawable->getType());
-        if (checkOfType == nullptr) return fail("%s is of type %d, which has no checks", name, drawable->getType());
+        if (checkOfType == nullptr)
+            return fail("%s is of type %d, which has no checks", name, drawable->getType());
         if (!checkOfType(*this, *drawable, name, keyFormCount)) return false;
     }
     return true;
@@ -125,7 +129,8 @@ bool ModelValidator::checkDrawableBase(IDrawData& drawable, const char* name, in
     if (!checkKeyValueCount(name, "draw-order keys", sizeOf(drawable.getPivotDrawOrder()), *keyFormCount)) {
         return false;
     }
-    if (!checkKeyValueCount(name, "opacity keys", sizeOf(drawable.getPivotOpacity()), *keyFormCount)) return false;
+    if (!checkKeyValueCount(name, "opacity keys", sizeOf(drawable.getPivotOpacity()), *keyFormCount))
+        return false;
     return checkDrawOrders(drawable, name);
 }
 
@@ -150,16 +155,18 @@ bool ModelValidator::checkPivotManager(const char* name, PivotManager* pivotMana
     int product = 1;
     for (int i = 0; i < pivotManager->getParamPivotsCount(); ++i) {
         ParamPivots* pivots = pivotManager->getParamPivots(i);
-        if (pivots == nullptr) return fail("%s: pivots of parameter %d are missing or not a pivot record", name, i);
+        if (pivots == nullptr)
+            return fail("%s: pivots of parameter %d are missing or not a pivot record", name, i);
 
         const int pivotCount = pivots->getPivotCount();
         if (pivotCount < 1) {
-            return fail("%s: parameter %d \"%s\" has %d pivots; it needs at least one", name, i, paramName(*pivots),
-                        pivotCount);
+            return fail("%s: parameter %d \"%s\" has %d pivots; it needs at least one", name, i,
+                        paramName(*pivots), pivotCount);
         }
         if (pivots->getPivotValues() == nullptr || pivots->getPivotValueCount() != pivotCount) {
-            return fail("%s: parameter %d \"%s\" has %d pivots but %d pivot values", name, i, paramName(*pivots),
-                        pivotCount, pivots->getPivotValues() == nullptr ? 0 : pivots->getPivotValueCount());
+            return fail("%s: parameter %d \"%s\" has %d pivots but %d pivot values", name, i,
+                        paramName(*pivots), pivotCount,
+                        pivots->getPivotValues() == nullptr ? 0 : pivots->getPivotValueCount());
         }
         if (product > INT_MAX / pivotCount) return fail("%s: the number of key forms overflows", name);
         product *= pivotCount;
@@ -168,7 +175,8 @@ bool ModelValidator::checkPivotManager(const char* name, PivotManager* pivotMana
     return true;
 }
 
-bool ModelValidator::checkKeyValueCount(const char* name, const char* what, int entryCount, int keyFormCount) {
+bool ModelValidator::checkKeyValueCount(const char* name, const char* what, int entryCount,
+                                        int keyFormCount) {
     if (entryCount == keyFormCount) return true;
     return fail("%s: %s hold %d entries for %d key forms", name, what, entryCount, keyFormCount);
 }
@@ -213,14 +221,17 @@ bool ModelValidator::checkTexture(ModelValidator& validator, IDrawData& drawable
 
     // Triangles.
     const int indexCount = 3 * numPolygons;
-    if (mesh.getIndexArrayCount() != indexCount || (indexCount > 0 && mesh.getIndexArray(nullptr) == nullptr)) {
+    if (mesh.getIndexArrayCount() != indexCount ||
+        (indexCount > 0 && mesh.getIndexArray(nullptr) == nullptr)) {
         return validator.fail("%s: the index array holds %d indices for %d triangles", name,
-                              mesh.getIndexArray(nullptr) == nullptr ? 0 : mesh.getIndexArrayCount(), numPolygons);
+                              mesh.getIndexArray(nullptr) == nullptr ? 0 : mesh.getIndexArrayCount(),
+                              numPolygons);
     }
     const unsigned short* indices = mesh.getIndexArray(nullptr);
     for (int k = 0; k < indexCount; ++k) {
         if (indices[k] >= numPts) {
-            return validator.fail("%s: index %d is %d, not below the vertex count %d", name, k, indices[k], numPts);
+            return validator.fail("%s: index %d is %d, not below the vertex count %d", name, k, indices[k],
+                                  numPts);
         }
     }
 
@@ -237,7 +248,8 @@ bool ModelValidator::checkTexture(ModelValidator& validator, IDrawData& drawable
     // Texture coordinates.
     const int uvsCount = (mesh.getUvs() == nullptr) ? 0 : mesh.getUvsCount();
     if (uvsCount != pointFloatCount) {
-        return validator.fail("%s: the texture coordinates hold %d floats for %d vertices", name, uvsCount, numPts);
+        return validator.fail("%s: the texture coordinates hold %d floats for %d vertices", name, uvsCount,
+                              numPts);
     }
     return true;
 }

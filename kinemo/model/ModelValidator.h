@@ -103,7 +103,8 @@ private:
     static DrawableCheck drawableCheckFor(int type);
 
     // ---- Per-class checks -----------------------------------------------------------
-    static bool checkTexture(ModelValidator& validator, IDrawData& drawable, const char* name, int keyFormCount);
+    static bool checkTexture(ModelValidator& validator, IDrawData& drawable, const char* name,
+                             int keyFormCount);
 
     // First problem found; "" while none.
     char problem[PROBLEM_SIZE];

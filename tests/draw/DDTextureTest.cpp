@@ -1,5 +1,3 @@
-#include "kinemo/draw/DDTexture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "kinemo/Kinemo.h"
+#include "kinemo/draw/DDTexture.h"
 #include "kinemo/draw/DDTextureContext.h"
 #include "kinemo/io/BReader.h"
 #include "kinemo/memory/MemoryHolderFixed.h"
@@ -46,13 +45,17 @@ DDTexture* readMesh(const std::vector<std::uint8_t>& bytes, int formatVersion, M
     return mesh;
 }
 
-DDTexture* meshOf(AKinemoModel& model, int index) { return static_cast<DDTexture*>(model.getDrawData(index)); }
+DDTexture* meshOf(AKinemoModel& model, int index) {
+    return static_cast<DDTexture*>(model.getDrawData(index));
+}
 
 DDTextureContext* contextOf(AKinemoModel& model, int index) {
     return static_cast<DDTextureContext*>(model.getModelContext()->getDrawContext(index));
 }
 
-std::vector<float> floatsAt(const float* values, int count) { return std::vector<float>(values, values + count); }
+std::vector<float> floatsAt(const float* values, int count) {
+    return std::vector<float>(values, values + count);
+}
 
 class DDTextureTest : public kinemo_test::LibraryTest {};
 
@@ -81,12 +84,14 @@ TEST_F(DDTextureTest, OptionBitsAreReadFromFormatVersionEight) {
         {10, 0x02, 0, 0x02, 0, 1, true},
     };
     for (const OptionCase& c : cases) {
-        SCOPED_TRACE("version " + std::to_string(c.formatVersion) + ", option " + std::to_string(c.optionFlagWritten));
+        SCOPED_TRACE("version " + std::to_string(c.formatVersion) + ", option " +
+                     std::to_string(c.optionFlagWritten));
         DDTextureDesc desc = rectangleMesh("D_MESH", 0, 0, 10, 10);
         desc.optionFlag = c.optionFlagWritten;
         desc.optionValue = c.optionValueWritten;
         int followingInt = 0;
-        DDTexture* mesh = readMesh(meshRecordBytes(desc, c.formatVersion), c.formatVersion, nullptr, &followingInt);
+        DDTexture* mesh =
+            readMesh(meshRecordBytes(desc, c.formatVersion), c.formatVersion, nullptr, &followingInt);
 
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(followingInt, SENTINEL);
@@ -118,7 +123,8 @@ TEST_F(DDTextureTest, ReadsCountsIndicesKeyFormsAndTextureCoordinates) {
     const unsigned short* indices = mesh->getIndexArray(&polygonCount);
     EXPECT_EQ(polygonCount, 2);
     ASSERT_EQ(mesh->getIndexArrayCount(), 6);
-    EXPECT_EQ(std::vector<unsigned short>(indices, indices + 6), (std::vector<unsigned short>{0, 1, 2, 65535, 3, 2}));
+    EXPECT_EQ(std::vector<unsigned short>(indices, indices + 6),
+              (std::vector<unsigned short>{0, 1, 2, 65535, 3, 2}));
     ASSERT_NE(mesh->getPivotPoints(), nullptr);
     ASSERT_EQ(mesh->getPivotPoints()->size(), 2);
     EXPECT_EQ(floatsAt((*mesh->getPivotPoints())[1], 8), desc.keyForms[1]);
@@ -191,14 +197,12 @@ struct ContextArrayCase {
 
 TEST_F(DDTextureMemoryTest, ContextArraysFollowParentAndDoubleBuffering) {
     const ContextArrayCase cases[] = {
-        {"", false, false, false},
-        {"", true, false, true},
-        {"DST_BASE", false, false, false},
-        {"B_PARENT", false, true, false},
-        {"B_PARENT", true, true, true},
+        {"", false, false, false},        {"", true, false, true},        {"DST_BASE", false, false, false},
+        {"B_PARENT", false, true, false}, {"B_PARENT", true, true, true},
     };
     for (const ContextArrayCase& c : cases) {
-        SCOPED_TRACE(std::string("parent \"") + c.parent + "\", double buffer " + (c.doubleBuffer ? "on" : "off"));
+        SCOPED_TRACE(std::string("parent \"") + c.parent + "\", double buffer " +
+                     (c.doubleBuffer ? "on" : "off"));
         Kinemo::flag_vertexDoubleBufferEnabled = c.doubleBuffer;
         DDTextureDesc desc = rectangleMesh("D_MESH", 0, 0, 10, 20);
         desc.parent = c.parent;
@@ -239,7 +243,8 @@ protected:
     }
 
     // Loads the meshes as the one part of model and runs one frame.
-    void loadAndRunFrame(RecordingMeshModel& model, const std::vector<DDTextureDesc>& meshes, int version = 10) {
+    void loadAndRunFrame(RecordingMeshModel& model, const std::vector<DDTextureDesc>& meshes,
+                         int version = 10) {
         ASSERT_EQ(loadBytes(model, modelFileBytes(meshModel(meshes, version), version)), 0);
         runFrame(model);
     }
@@ -309,7 +314,8 @@ TEST_F(DDTextureDrawTest, MeshWithoutParentDrawsItsBlendedVertices) {
     ASSERT_EQ(model.renderer.textureCalls.size(), 1u);
     DDTextureContext* context = contextOf(model, 0);
     EXPECT_EQ(lastCall(model).vertexArray, context->interpolatedPoints);
-    EXPECT_EQ(floatsAt(lastCall(model).vertexArray, 8), (std::vector<float>{25, 50, 75, 100, -25, -50, 2, 4}));
+    EXPECT_EQ(floatsAt(lastCall(model).vertexArray, 8),
+              (std::vector<float>{25, 50, 75, 100, -25, -50, 2, 4}));
     int pointCount = 0;
     EXPECT_EQ(model.getTransformedPoints(0, &pointCount), context->interpolatedPoints);
     EXPECT_EQ(pointCount, 4);
@@ -372,7 +378,8 @@ TEST_F(DDTextureDrawTest, ChangedParameterBlendsAgainWithDoubleBuffering) {
 
 TEST_F(DDTextureDrawTest, SwitchingDoubleBufferingOnAfterInitKeepsTheSingleArray) {
     RecordingMeshModel model;
-    ASSERT_EQ(loadBytes(model, modelFileBytes(meshModel({rectangleMesh("D_MESH", 0, 0, 10, 20)}, 10), 10)), 0);
+    ASSERT_EQ(loadBytes(model, modelFileBytes(meshModel({rectangleMesh("D_MESH", 0, 0, 10, 20)}, 10), 10)),
+              0);
 
     // The context was built without a third array; the switch must not make it
     // rotate arrays it does not have.

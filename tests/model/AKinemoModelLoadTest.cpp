@@ -1,5 +1,3 @@
-#include "kinemo/model/AKinemoModel.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include "kinemo/draw/DDTexture.h"
 #include "kinemo/draw/IDrawData.h"
 #include "kinemo/io/BReader.h"
+#include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/PartsData.h"
@@ -48,7 +47,9 @@ std::vector<std::uint8_t> withLastFourBytes(std::vector<std::uint8_t> bytes, std
     return bytes;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Loads bytes into model while capturing standard output into *output.
 int loadCapturing(AKinemoModel& model, const std::vector<std::uint8_t>& bytes, std::string* output) {
@@ -66,7 +67,9 @@ struct DrawOrderRange {
     }
 };
 
-DrawOrderRange currentRange() { return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder}; }
+DrawOrderRange currentRange() {
+    return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder};
+}
 
 class AKinemoModelLoadTest : public kinemo_test::LibraryTest {};
 
@@ -100,7 +103,8 @@ TEST_F(AKinemoModelLoadTest, VersionAboveTenIsRejectedBeforeAnythingIsRead) {
 
     EXPECT_EQ(loadCapturing(model, modelFileBytes(meshModel({soundTwoKeyMesh()}, 11), 11), &output), 2000);
 
-    EXPECT_TRUE(contains(output, "Illegal data version ( available : 10 < loaded :: 11 )@AKinemoModel#loadModel_exe()"))
+    EXPECT_TRUE(contains(
+        output, "Illegal data version ( available : 10 < loaded :: 11 )@AKinemoModel#loadModel_exe()"))
         << output;
     EXPECT_EQ(DDTexture::INSTANCE_COUNT, 0);
     EXPECT_EQ(currentRange(), rangeBefore);
@@ -133,7 +137,8 @@ TEST_F(AKinemoModelLoadTest, EndMarkIsCheckedFromVersionEight) {
 
         EXPECT_EQ(loadCapturing(model, bytes, &output), c.result);
 
-        EXPECT_EQ(contains(output, "Load Model EOF Check Error @AKinemoModel#loadModel_exe() "), c.result == 2001)
+        EXPECT_EQ(contains(output, "Load Model EOF Check Error @AKinemoModel#loadModel_exe() "),
+                  c.result == 2001)
             << output;
         EXPECT_EQ(model.getModelContext()->getDrawDataCount(), c.result == 0 ? 1 : 0);
         EXPECT_EQ(DDTexture::INSTANCE_COUNT, c.result == 0 ? 1 : 0);
@@ -157,7 +162,8 @@ TEST_F(AKinemoModelLoadTest, FileWithoutMagicIsReadAsVersionZeroFromItsFirstByte
 
     EXPECT_EQ(loadCapturing(model, writer.bytes(), &output), 0);
 
-    EXPECT_TRUE(contains(output, "Warning: Invalid model data or too old version @AKinemoModel#loadModel_exe()."))
+    EXPECT_TRUE(
+        contains(output, "Warning: Invalid model data or too old version @AKinemoModel#loadModel_exe()."))
         << output;
     EXPECT_EQ(model.getCanvasWidth(), 640.0f);
     ASSERT_EQ(model.getModelContext()->getDrawDataCount(), 1);
@@ -181,7 +187,8 @@ TEST_F(AKinemoModelLoadTest, HeaderCheckOfShortDataNeverStepsBeforeItsStart) {
 }
 
 TEST_F(AKinemoModelLoadTest, DataShorterThanAHeaderHoldsNoModel) {
-    for (const std::string& data : {std::string(""), std::string("m"), std::string("mo"), std::string("moc")}) {
+    for (const std::string& data :
+         {std::string(""), std::string("m"), std::string("mo"), std::string("moc")}) {
         SCOPED_TRACE("\"" + data + "\"");
         std::vector<std::uint8_t> bytes(data.begin(), data.end());
         RecordingMeshModel model;
@@ -217,7 +224,8 @@ protected:
 TEST_F(AKinemoModelPathTest, LoadsFromAPath) {
     RecordingMeshModel model;
 
-    EXPECT_EQ(AKinemoModel::loadModel_exe(&model, LDString(writeFile("sound.kmodel", soundFile(10)).c_str())), 0);
+    EXPECT_EQ(AKinemoModel::loadModel_exe(&model, LDString(writeFile("sound.kmodel", soundFile(10)).c_str())),
+              0);
 
     EXPECT_EQ(model.getModelContext()->getDrawDataCount(), 1);
 }
@@ -270,13 +278,14 @@ TEST_F(AKinemoModelPathTest, StaticLoaderStoresEveryFailureAndAnswersNull) {
         {"missing", testing::TempDir() + "kinemo_load_no_such_file.kmodel", 1001},
         {"version 11", writeFile("v11.kmodel", soundFile(11)), 2000},
         {"no end mark", writeFile("eof.kmodel", withLastFourBytes(soundFile(8), {0, 0, 0, 0})), 2001},
-        {"malformed", writeFile("bad.kmodel", fileWithChangedMesh([](DDTextureDesc& m) { m.indices[0] = 9; })),
-         2002},
+        {"malformed",
+         writeFile("bad.kmodel", fileWithChangedMesh([](DDTextureDesc& m) { m.indices[0] = 9; })), 2002},
     };
     for (const LoaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStdout();
-        RecordingMeshModel* model = AKinemoModel::newLoadedModel<RecordingMeshModel>(LDString(c.path.c_str()));
+        RecordingMeshModel* model =
+            AKinemoModel::newLoadedModel<RecordingMeshModel>(LDString(c.path.c_str()));
         testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(model != nullptr, c.error == 0);
@@ -290,8 +299,10 @@ TEST_F(AKinemoModelLoadTest, StaticLoaderFromBytes) {
     const std::vector<std::uint8_t> sound = soundFile(10);
     const std::vector<std::uint8_t> newer = soundFile(11);
     testing::internal::CaptureStdout();
-    RecordingMeshModel* loaded = AKinemoModel::newLoadedModel<RecordingMeshModel>(sound.data(), (int)sound.size());
-    RecordingMeshModel* rejected = AKinemoModel::newLoadedModel<RecordingMeshModel>(newer.data(), (int)newer.size());
+    RecordingMeshModel* loaded =
+        AKinemoModel::newLoadedModel<RecordingMeshModel>(sound.data(), (int)sound.size());
+    RecordingMeshModel* rejected =
+        AKinemoModel::newLoadedModel<RecordingMeshModel>(newer.data(), (int)newer.size());
     testing::internal::GetCapturedStdout();
 
     ASSERT_NE(loaded, nullptr);
@@ -358,7 +369,8 @@ TEST_F(AKinemoModelLoadTest, EveryMalformedFileIsRejectedAndLeavesNoTrace) {
 TEST_F(AKinemoModelLoadTest, RejectedFileLeavesTheDrawOrderRangeOfTheNextModel) {
     // The broken mesh has draw-order keys 0 and 1000, the next model only 500.
     const std::vector<std::uint8_t> broken = fileWithChangedMesh([](DDTextureDesc& m) { m.uvs = {}; });
-    const std::vector<std::uint8_t> brokenEndMark = withLastFourBytes(fileWithMesh(soundTwoKeyMesh()), {0, 0, 0, 0});
+    const std::vector<std::uint8_t> brokenEndMark =
+        withLastFourBytes(fileWithMesh(soundTwoKeyMesh()), {0, 0, 0, 0});
     RecordingMeshModel rejected;
     std::string output;
     ASSERT_EQ(loadCapturing(rejected, broken, &output), 2002);
@@ -371,6 +383,31 @@ TEST_F(AKinemoModelLoadTest, RejectedFileLeavesTheDrawOrderRangeOfTheNextModel) 
     EXPECT_EQ(IDrawData::totalMinOrder, 500);
     EXPECT_EQ(IDrawData::totalMaxOrder, 500);
     EXPECT_EQ(next.getModelContext()->drawOrderFirst->size(), 1);
+}
+
+TEST_F(AKinemoModelLoadTest, DrawablesTheRecordsDroppedDoNotWidenTheDrawOrderRange) {
+    // A mesh with a huge draw order where the root expects its definition set:
+    // read, dropped as the wrong kind, never checked.
+    DDTextureDesc stray = rectangleMesh("D_STRAY", 0, 0, 1, 1, 2000000000);
+    ModelWriter writer;
+    writer.writeHeader(10);
+    writer.beginRecord(136);
+    writeDDTexture(writer, stray, 10);
+    writer.beginVector(1);
+    writePartsData(writer, meshModel({rectangleMesh("D_FACE", 0, 0, 1, 1, 700)}, 10).parts[0]);
+    writer.endVector();
+    writer.writeInt(400);
+    writer.writeInt(300);
+    writer.endRecord();
+    writer.writeEndMark();
+    RecordingMeshModel model;
+
+    ASSERT_EQ(loadBytes(model, writer.bytes()), 0);
+    model.update();
+
+    EXPECT_EQ(IDrawData::totalMinOrder, 500);
+    EXPECT_EQ(IDrawData::totalMaxOrder, 700);
+    EXPECT_EQ(model.getModelContext()->drawOrderFirst->size(), 201);
 }
 
 TEST_F(AKinemoModelLoadTest, ModelWithTooManyDrawablesIsRejected) {
@@ -388,8 +425,9 @@ TEST_F(AKinemoModelLoadTest, ModelWithTooManyDrawablesIsRejected) {
         const int result = loadCapturing(loaded, modelFileBytes(model, 10), &output);
 
         EXPECT_EQ(result, drawableCount <= 65535 ? 0 : 2002);
-        EXPECT_EQ(contains(output, "drawable 65535 \"D_EMPTY\" of part 0 \"PARTS_01\" is drawable number 65536; a "
-                                   "model holds at most 65535"),
+        EXPECT_EQ(contains(output,
+                           "drawable 65535 \"D_EMPTY\" of part 0 \"PARTS_01\" is drawable number 65536; a "
+                           "model holds at most 65535"),
                   result != 0)
             << output.substr(0, 300);
     }

@@ -1,5 +1,3 @@
-#include "kinemo/model/AKinemoModel.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
 #include "support/LibraryTest.h"
 #include "support/MalformedModelFiles.h"
@@ -67,14 +66,16 @@ TEST_F(AKinemoModelParamTest, WeightedWritesBlendFromTheCurrentValue) {
         {"mult", 3.0f, 0.5f, 20.0f},  // 10 x (1 + (3 - 1) x 0.5)
         {"add", 50.0f, 1.0f, 30.0f},  // 70, clamped to the upper limit
         {"set", 10.0f, 1.0f, 10.0f},  // a plain assignment
-        {"set", -100.0f, 0.25f, -17.5f},
-        {"mult", 0.0f, 1.0f, -0.0f},
+        {"set", -100.0f, 0.25f, -17.5f}, {"mult", 0.0f, 1.0f, -0.0f},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.operation) + " " + std::to_string(step.value));
-        if (std::strcmp(step.operation, "set") == 0) model().setParamFloat("PARAM_A", step.value, step.weight);
-        if (std::strcmp(step.operation, "add") == 0) model().addToParamFloat("PARAM_A", step.value, step.weight);
-        if (std::strcmp(step.operation, "mult") == 0) model().multParamFloat("PARAM_A", step.value, step.weight);
+        if (std::strcmp(step.operation, "set") == 0)
+            model().setParamFloat("PARAM_A", step.value, step.weight);
+        if (std::strcmp(step.operation, "add") == 0)
+            model().addToParamFloat("PARAM_A", step.value, step.weight);
+        if (std::strcmp(step.operation, "mult") == 0)
+            model().multParamFloat("PARAM_A", step.value, step.weight);
         EXPECT_EQ(model().getParamFloat("PARAM_A"), step.expected);
     }
 }

@@ -1,5 +1,3 @@
-#include "kinemo/model/AKinemoModel.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +6,7 @@
 #include "kinemo/draw/DDTextureContext.h"
 #include "kinemo/graphics/DrawParam.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/PartsData.h"
 #include "support/LibraryTest.h"
@@ -38,8 +37,9 @@ TEST_F(AKinemoModelQueryTest, DrawablesAreFoundByNameAndIndex) {
     RecordingMeshModel model;
     DDTextureDesc triangle = rectangleMesh("D_TRIANGLE", 0, 0, 10, 10);
     triangle.indices = {0, 1, 2};
-    ASSERT_EQ(loadBytes(model, modelFileBytes(meshModel({rectangleMesh("D_QUAD", 0, 0, 1, 1), triangle}, 10), 10)),
-              0);
+    ASSERT_EQ(
+        loadBytes(model, modelFileBytes(meshModel({rectangleMesh("D_QUAD", 0, 0, 1, 1), triangle}, 10), 10)),
+        0);
     model.update();
 
     EXPECT_EQ(model.getDrawDataIndex("D_QUAD"), 0);
@@ -49,7 +49,8 @@ TEST_F(AKinemoModelQueryTest, DrawablesAreFoundByNameAndIndex) {
     EXPECT_EQ(model.getDrawData(1), model.getModelContext()->getDrawData(1));
 
     int polygonCount = -1;
-    EXPECT_EQ(model.getIndexArray(1, &polygonCount), static_cast<DDTexture*>(model.getDrawData(1))->getIndexArray(nullptr));
+    EXPECT_EQ(model.getIndexArray(1, &polygonCount),
+              static_cast<DDTexture*>(model.getDrawData(1))->getIndexArray(nullptr));
     EXPECT_EQ(polygonCount, 1);
     int pointCount = -1;
     const float* points = model.getTransformedPoints(1, &pointCount);

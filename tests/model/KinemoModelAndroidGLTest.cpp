@@ -1,5 +1,3 @@
-#include "kinemo/model/KinemoModelAndroid.h"
-
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/graphics/DrawParam_Android.h"
+#include "kinemo/model/KinemoModelAndroid.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/type/LDString.h"
 #include "support/HeadlessGLFixture.h"
@@ -145,7 +144,8 @@ TEST_F(KinemoModelAndroidGLTest, MeshesAppearWhereTheirVerticesSayInDrawOrder) {
     ASSERT_EQ(model->getCanvasWidth(), 400.0f);
 
     std::vector<std::uint8_t> rows = drawFrame();
-    EXPECT_TRUE(isColour(canvasPixel(rows, RED_ONLY[0], RED_ONLY[1]), 255, 0, 0)) << canvasPixel(rows, 50, 225);
+    EXPECT_TRUE(isColour(canvasPixel(rows, RED_ONLY[0], RED_ONLY[1]), 255, 0, 0))
+        << canvasPixel(rows, 50, 225);
     EXPECT_TRUE(isColour(canvasPixel(rows, OVERLAP[0], OVERLAP[1]), 0, 255, 0)) << canvasPixel(rows, 150, 75);
     EXPECT_TRUE(isColour(canvasPixel(rows, GREEN_ONLY[0], GREEN_ONLY[1]), 0, 255, 0));
     EXPECT_TRUE(isColour(canvasPixel(rows, BLUE_ONLY[0], BLUE_ONLY[1]), 0, 0, 255));
@@ -171,7 +171,8 @@ TEST_F(KinemoModelAndroidGLTest, MeshesDisappearAtOpacityOrPartOpacityZero) {
 
     EXPECT_TRUE(isColour(canvasPixel(rows, RED_ONLY[0], RED_ONLY[1]), 0, 0, 0)) << canvasPixel(rows, 50, 225);
     EXPECT_TRUE(isColour(canvasPixel(rows, OVERLAP[0], OVERLAP[1]), 0, 255, 0));
-    EXPECT_TRUE(isColour(canvasPixel(rows, BLUE_ONLY[0], BLUE_ONLY[1]), 0, 0, 0)) << canvasPixel(rows, 350, 225);
+    EXPECT_TRUE(isColour(canvasPixel(rows, BLUE_ONLY[0], BLUE_ONLY[1]), 0, 0, 0))
+        << canvasPixel(rows, 350, 225);
 }
 
 TEST_F(KinemoModelAndroidGLTest, TextureSettingsReachTheRenderer) {
@@ -186,7 +187,8 @@ TEST_F(KinemoModelAndroidGLTest, TextureSettingsReachTheRenderer) {
     model->setTextureColor(7, 1.0f, 1.0f, 1.0f, 1.0f);
     const std::vector<std::uint8_t> rows = drawFrame();
 
-    EXPECT_TRUE(isColour(canvasPixel(rows, BLUE_ONLY[0], BLUE_ONLY[1]), 0, 0, 128)) << canvasPixel(rows, 350, 225);
+    EXPECT_TRUE(isColour(canvasPixel(rows, BLUE_ONLY[0], BLUE_ONLY[1]), 0, 0, 128))
+        << canvasPixel(rows, 350, 225);
     EXPECT_EQ(renderer->textureInfoList[1]->blendMode, 1);
     EXPECT_EQ(renderer->textureInfoList[1]->interpolate, 0.25f);
     EXPECT_FALSE(renderer->enabledTextureInfo(7));
@@ -198,7 +200,8 @@ TEST_F(KinemoModelAndroidGLTest, TextureSettingsReachTheRenderer) {
 TEST_F(KinemoModelAndroidGLTest, StaticLoadersStoreTheirFailures) {
     const std::vector<std::uint8_t> newer = modelFileBytes(sceneModel(), 11);
     testing::internal::CaptureStdout();
-    KinemoModelAndroid* rejected = KinemoModelAndroid::loadModel(newer.data(), static_cast<int>(newer.size()));
+    KinemoModelAndroid* rejected =
+        KinemoModelAndroid::loadModel(newer.data(), static_cast<int>(newer.size()));
     KinemoModelAndroid* missing = KinemoModelAndroid::loadModel(LDString("/no/such/dir/model.kmodel"));
     const unsigned int missingError = Kinemo::getError();
     KinemoModelAndroid* fixture =

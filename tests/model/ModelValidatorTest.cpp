@@ -1,5 +1,3 @@
-#include "kinemo/model/ModelValidator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelImpl.h"
+#include "kinemo/model/ModelValidator.h"
 #include "kinemo/model/PartsData.h"
 #include "support/LibraryTest.h"
 #include "support/MalformedModelFiles.h"
@@ -38,7 +37,8 @@ TEST_F(ModelValidatorTest, SoundModelsPassInEveryFormatVersion) {
         empty.drawOrders = {-500000};
         empty.opacities = {1.0f};
         empty.keyForms = {{}};
-        ModelImplDesc model = meshModel({keyed, rectangleMesh("D_PLAIN", 0, 0, 1, 1, 500000), empty}, version);
+        ModelImplDesc model =
+            meshModel({keyed, rectangleMesh("D_PLAIN", 0, 0, 1, 1, 500000), empty}, version);
         model.parts.push_back(namedPart("PARTS_EMPTY"));
         ModelImpl* root = readRoot(modelFileBytes(model, version));
         ASSERT_NE(root, nullptr);
@@ -74,7 +74,8 @@ TEST_F(ModelValidatorTest, ProblemNamesTheDrawableAndItsPart) {
     ModelValidator validator;
     EXPECT_FALSE(validator.check(root));
     EXPECT_STREQ(validator.getProblem(),
-                 "drawable 1 \"D_EYE_L\" of part 0 \"PARTS_EYE\": the texture coordinates hold 2 floats for 4 vertices");
+                 "drawable 1 \"D_EYE_L\" of part 0 \"PARTS_EYE\": the texture coordinates hold 2 floats for "
+                 "4 vertices");
     delete root;
 }
 

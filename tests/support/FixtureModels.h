@@ -18,12 +18,13 @@ struct FixtureFile {
 };
 
 inline std::vector<FixtureFile> fixtureModelFiles() {
-    ModelImplDesc twoMeshes =
-        meshModel({rectangleMesh("D_LEFT", 0, 0, 200, 300), rectangleMesh("D_RIGHT", 200, 0, 400, 300, 600)}, 10);
+    ModelImplDesc twoMeshes = meshModel(
+        {rectangleMesh("D_LEFT", 0, 0, 200, 300), rectangleMesh("D_RIGHT", 200, 0, 400, 300, 600)}, 10);
     twoMeshes.params = {{"PARAM_X", -30.0f, 30.0f, 0.0f}};
     return {
         {"two_meshes_v10.kmodel", modelFileBytes(twoMeshes, 10)},
-        {"mesh_index_past_vertices_v10.kmodel", fileWithChangedMesh([](DDTextureDesc& mesh) { mesh.indices[4] = 4; })},
+        {"mesh_index_past_vertices_v10.kmodel",
+         fileWithChangedMesh([](DDTextureDesc& mesh) { mesh.indices[4] = 4; })},
     };
 }
 

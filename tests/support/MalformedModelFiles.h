@@ -97,17 +97,19 @@ struct MalformedFile {
 // in an otherwise sound model (all of format version 10, with the end mark).
 inline std::vector<MalformedFile> malformedFiles() {
     std::vector<MalformedFile> files;
-    auto add = [&files](const std::string& what, std::vector<std::uint8_t> bytes, const std::string& problem) {
+    auto add = [&files](const std::string& what, std::vector<std::uint8_t> bytes,
+                        const std::string& problem) {
         files.push_back(MalformedFile{what, std::move(bytes), problem});
     };
 
     // The tree.
-    add("root is a part record", fileWithRoot([](ModelWriter& w) { writePartsData(w, namedPart("PARTS_01")); }),
-        "no model record");
+    add("root is a part record",
+        fileWithRoot([](ModelWriter& w) { writePartsData(w, namedPart("PARTS_01")); }), "no model record");
     add("root is null", fileWithRoot([](ModelWriter& w) { w.writeNull(); }), "no model record");
     add("part entry is null", fileWithPartEntry([](ModelWriter& w) { w.writeNull(); }), "part 0 is missing");
-    add("part entry is a definition",
-        fileWithPartEntry([](ModelWriter& w) { writeParamDefFloat(w, ParamDefDesc{"PARAM_X", 0, 1, 0}); }),
+    add("part entry is a definition", fileWithPartEntry([](ModelWriter& w) {
+            writeParamDefFloat(w, ParamDefDesc{"PARAM_X", 0, 1, 0});
+        }),
         "part 0 is missing");
     add("drawable entry is null", fileWithListEntry([](ModelWriter& w) { w.writeNull(); }, false),
         "drawable 1 of part 0 \"PARTS_01\" is missing");
@@ -117,12 +119,14 @@ inline std::vector<MalformedFile> malformedFiles() {
     add("deformer entry is null", fileWithListEntry([](ModelWriter& w) { w.writeNull(); }, true),
         "deformer 0 of part 0 \"PARTS_01\" is missing");
     add("deformer entry is a mesh",
-        fileWithListEntry([](ModelWriter& w) { writeDDTexture(w, soundTwoKeyMesh(), MALFORMED_FILE_VERSION); }, true),
+        fileWithListEntry(
+            [](ModelWriter& w) { writeDDTexture(w, soundTwoKeyMesh(), MALFORMED_FILE_VERSION); }, true),
         "deformer 0 of part 0 \"PARTS_01\" is missing");
 
     // Pivots.
-    add("no pivot manager",
-        fileWithChangedMesh([](DDTextureDesc& m) { m.pivotManagerOverride = [](ModelWriter& w) { w.writeNull(); }; }),
+    add("no pivot manager", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.pivotManagerOverride = [](ModelWriter& w) { w.writeNull(); };
+        }),
         "has no pivot manager");
     add("pivot manager is a part", fileWithChangedMesh([](DDTextureDesc& m) {
             m.pivotManagerOverride = [](ModelWriter& w) { writePartsData(w, namedPart("PARTS_02")); };
@@ -159,7 +163,8 @@ inline std::vector<MalformedFile> malformedFiles() {
             };
         }),
         "has -5 pivots");
-    add("pivot count above its values", fileWithChangedMesh([](DDTextureDesc& m) { m.pivots[0].pivotCount = 3; }),
+    add("pivot count above its values",
+        fileWithChangedMesh([](DDTextureDesc& m) { m.pivots[0].pivotCount = 3; }),
         "has 3 pivots but 2 pivot values");
     add("pivot count below its values", fileWithChangedMesh([](DDTextureDesc& m) {
             m.pivots[0].values = {0.0f, 1.0f, 2.0f};
@@ -176,18 +181,25 @@ inline std::vector<MalformedFile> malformedFiles() {
     // Key-value lists of the drawable base.
     add("draw-order keys short", fileWithChangedMesh([](DDTextureDesc& m) { m.drawOrders = {500}; }),
         "draw-order keys hold 1 entries for 2 key forms");
-    add("opacity keys long", fileWithChangedMesh([](DDTextureDesc& m) { m.opacities = {1, 1, 1}; }),
+    add("opacity keys long", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.opacities = {1, 1, 1};
+        }),
         "opacity keys hold 3 entries for 2 key forms");
-    add("draw order above the range", fileWithChangedMesh([](DDTextureDesc& m) { m.drawOrders = {500, 500001}; }),
+    add("draw order above the range", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.drawOrders = {500, 500001};
+        }),
         "draw-order key 1 is 500001");
-    add("draw order below the range", fileWithChangedMesh([](DDTextureDesc& m) { m.drawOrders = {-500001, 500}; }),
+    add("draw order below the range", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.drawOrders = {-500001, 500};
+        }),
         "draw-order key 0 is -500001");
 
     // The mesh's own arrays.
     add("negative vertex count", fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = -4; }),
         "vertex count -4 is out of range");
     add("vertex count too large for a buffer",
-        fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = 300000000; }), "vertex count 300000000 is out of range");
+        fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = 300000000; }),
+        "vertex count 300000000 is out of range");
     add("negative triangle count", fileWithChangedMesh([](DDTextureDesc& m) { m.numPolygons = -1000; }),
         "triangle count -1000 is out of range");
     add("index array short", fileWithChangedMesh([](DDTextureDesc& m) { m.numPolygons = 3; }),
@@ -207,7 +219,8 @@ inline std::vector<MalformedFile> malformedFiles() {
         "vertex key form 1 is missing or does not hold 8 floats");
     add("vertices missing", fileWithChangedMesh([](DDTextureDesc& m) { m.keyForms = {}; }),
         "vertex key forms hold 0 entries for 2 key forms");
-    add("texture coordinates short", fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = 4;
+    add("texture coordinates short", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.numPts = 4;
             m.uvs.resize(6);
         }),
         "the texture coordinates hold 6 floats for 4 vertices");

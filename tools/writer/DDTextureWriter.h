@@ -26,23 +26,23 @@ namespace kinemo {
 // The counts follow the arrays unless set; set them, or give arrays of other
 // lengths, to make a broken mesh on purpose.
 struct DDTextureDesc {
-    std::string name;                  // drawable identifier (tag 50)
-    std::string parent;                // parent deformer identifier (tag 51); "" writes null
-    std::vector<PivotsDesc> pivots;    // the parameters the mesh depends on
+    std::string name;                // drawable identifier (tag 50)
+    std::string parent;              // parent deformer identifier (tag 51); "" writes null
+    std::vector<PivotsDesc> pivots;  // the parameters the mesh depends on
     // When set, writes the object that stands in the pivot manager's place instead
     // of the manager of `pivots` (for broken files: null, another record, ...).
     ObjectWriteFn pivotManagerOverride;
     int reservedValue = 0;
-    std::vector<int> drawOrders;       // one per key form
-    std::vector<float> opacities;      // one per key form
+    std::vector<int> drawOrders;   // one per key form
+    std::vector<float> opacities;  // one per key form
     int textureNo = 0;
-    int numPts = -1;                   // -1 writes uvs.size() / 2
-    int numPolygons = -1;              // -1 writes indices.size() / 3
-    std::vector<int> indices;          // three per triangle
+    int numPts = -1;                           // -1 writes uvs.size() / 2
+    int numPolygons = -1;                      // -1 writes indices.size() / 3
+    std::vector<int> indices;                  // three per triangle
     std::vector<std::vector<float>> keyForms;  // one vertex array (x, y per vertex) per key form
-    std::vector<float> uvs;            // u, v per vertex
-    int optionFlag = 0;                // written from format version 8
-    int optionValue = 0;               // written after optionFlag when its bit 0 is set
+    std::vector<float> uvs;                    // u, v per vertex
+    int optionFlag = 0;                        // written from format version 8
+    int optionValue = 0;                       // written after optionFlag when its bit 0 is set
 };
 
 // Writes the mesh as one tagged record for a file of formatVersion and answers its

@@ -1,0 +1,130 @@
+// libFuzzer target for model loading: whatever the bytes, loading must answer a
+// result code without reading or writing outside any buffer; a model that loads
+// must survive frames with any parameter values, and its renderer must receive
+// only indices below the vertex count; a rejected file must leave the
+// process-wide draw-order range as it found it; and once the model is gone,
+// nothing may be left over in the temporary memory.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kinemo/Kinemo.h"
+#include "kinemo/draw/IDrawData.h"
+#include "kinemo/graphics/DrawParam.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/id/DrawDataID.h"
+#include "kinemo/id/ParamID.h"
+#include "kinemo/id/PartsDataID.h"
+#include "kinemo/memory/MHPageHeaderTmp.h"
+#include "kinemo/memory/MemoryHolderTmp.h"
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/AKinemoModel.h"
+#include "kinemo/model/ModelContext.h"
+
+using namespace kinemo;
+
+namespace {
+
+// A renderer that reads every vertex and texture coordinate a mesh hands it, so
+// that the sanitizer sees a short array, and stops at an index past the vertices.
+class CheckingDrawParam : public DrawParam {
+public:
+    void drawTexture(int, int indexCount, int vertexCount, unsigned short* indexArray, float* vertexArray,
+                     float* uvArray, float opacity, int) override {
+        for (int k = 0; k < indexCount; ++k) {
+            const int vertex = indexArray[k];
+            if (vertex >= vertexCount) {
+                std::fprintf(stderr, "index %d is %d, vertex count %d\n", k, vertex, vertexCount);
+                std::abort();
+            }
+            checksum += vertexArray[2 * vertex] + vertexArray[2 * vertex + 1];
+            checksum += uvArray[2 * vertex] + uvArray[2 * vertex + 1];
+        }
+        checksum += opacity;
+    }
+
+    float checksum = 0.0f;
+};
+
+class FuzzModel : public AKinemoModel {
+public:
+    DrawParam* getDrawParam() override { return &renderer; }
+    CheckingDrawParam renderer;
+};
+
+int tmpBlocksInUse() {
+    int blocks = 0;
+    for (int binIndex = 0; binIndex < MemoryHolderTmp::BIN_COUNT; ++binIndex) {
+        MHBin* bin = UtMemory::tmpMemoryHolderImpl->getBin(binIndex);
+        for (MHPageHeaderTmp* list : {bin->pages, bin->fullPages}) {
+            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
+                blocks += binIndex == MemoryHolderTmp::LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
+            }
+        }
+    }
+    return blocks;
+}
+
+// Frames with every parameter at a value taken from the data: on, between and
+// outside the pivots of whatever depends on it.
+void runFrames(FuzzModel& model, const std::uint8_t* data, std::size_t size) {
+    ModelContext* ctx = model.getModelContext();
+    const float values[] = {0.0f, 0.5f, -1.0f, 1.0f, 30.0f, -30.0f, 1e6f, 0.25f};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int i = 0; i < ctx->getParamCount(); ++i) {
+            const std::uint8_t pick = (size > 0) ? data[(i + frame) % size] : 0;
+            ctx->setParamFloat(static_cast<unsigned int>(i), values[(pick + frame) % 8]);
+        }
+        model.update();
+        model.draw();
+    }
+    // A frame in which nothing changed.
+    model.update();
+    model.draw();
+}
+
+void releaseIdentifiers() {
+    ParamID::releaseStored_notForClientCall();
+    BaseDataID::releaseStored_notForClientCall();
+    DrawDataID::releaseStored_notForClientCall();
+    PartsDataID::releaseStored_notForClientCall();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static bool started = [] {
+        Kinemo::init();
+        return true;
+    }();
+    (void)started;
+    if (size > (1u << 20)) return 0;
+
+    const int blocksBefore = tmpBlocksInUse();
+    const int minOrderBefore = IDrawData::totalMinOrder;
+    const int maxOrderBefore = IDrawData::totalMaxOrder;
+    {
+        FuzzModel* model = new FuzzModel();
+        const int result = AKinemoModel::loadModel_exe(model, data, static_cast<int>(size));
+        if (result == 0) {
+            runFrames(*model, data, size);
+        } else if (IDrawData::totalMinOrder != minOrderBefore || IDrawData::totalMaxOrder != maxOrderBefore) {
+            std::fprintf(stderr, "rejected file (%d) changed the draw-order range\n", result);
+            std::abort();
+        }
+        delete model;
+    }
+    // A loaded model widens the range for good; start the next input from the
+    // range this one found, so every input is judged alike.
+    IDrawData::totalMinOrder = minOrderBefore;
+    IDrawData::totalMaxOrder = maxOrderBefore;
+    releaseIdentifiers();
+    if (tmpBlocksInUse() != blocksBefore) {
+        std::fprintf(stderr, "temporary blocks left over: %d before, %d after\n", blocksBefore,
+                     tmpBlocksInUse());
+        std::abort();
+    }
+    return 0;
+}

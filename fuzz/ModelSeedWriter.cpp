@@ -1,0 +1,103 @@
+// Writes the seed corpus of the model loading fuzz target into the folder given
+// as the only argument: sound models of several format versions with textured
+// meshes, and a few broken ones.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/writer/DDTextureWriter.h"
+#include "tools/writer/ModelRecordWriter.h"
+#include "tools/writer/ModelWriter.h"
+
+using namespace kinemo;
+
+namespace {
+
+DDTextureDesc rectangle(const std::string& name, float left, float top, float right, float bottom,
+                        int drawOrder) {
+    DDTextureDesc mesh;
+    mesh.name = name;
+    mesh.drawOrders = {drawOrder};
+    mesh.opacities = {1.0f};
+    mesh.indices = {0, 1, 2, 1, 3, 2};
+    mesh.keyForms = {{left, top, right, top, left, bottom, right, bottom}};
+    mesh.uvs = {0, 0, 1, 0, 0, 1, 1, 1};
+    return mesh;
+}
+
+// A mesh over two parameters: 3 x 2 key forms.
+DDTextureDesc keyedMesh(int formatVersion) {
+    DDTextureDesc mesh = rectangle("D_KEYED", 0, 0, 100, 100, 500);
+    mesh.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}, {"PARAM_EYE_L_OPEN", {0.0f, 1.0f}}};
+    mesh.drawOrders = {400, 500, 600, 450, 550, 650};
+    mesh.opacities = {1.0f, 0.5f, 1.0f, 0.0f, 0.25f, 1.0f};
+    mesh.keyForms.clear();
+    for (int k = 0; k < 6; ++k) {
+        const float shift = static_cast<float>(k) * 10.0f;
+        mesh.keyForms.push_back({shift, 0, 100 + shift, 0, shift, 100, 100 + shift, 100});
+    }
+    mesh.textureNo = -1;
+    mesh.optionFlag = formatVersion >= 8 ? 0x25 : 0;
+    mesh.optionValue = 7;
+    return mesh;
+}
+
+ModelImplDesc sceneModel(int formatVersion) {
+    ModelImplDesc model;
+    model.canvasWidth = 400;
+    model.canvasHeight = 300;
+    model.params = {{"PARAM_ANGLE_X", -30.0f, 30.0f, 0.0f}, {"PARAM_EYE_L_OPEN", 0.0f, 1.0f, 1.0f}};
+    PartsDataDesc face;
+    face.name = "PARTS_01_FACE";
+    face.drawables.push_back(ddTexture(keyedMesh(formatVersion), formatVersion));
+    face.drawables.push_back(ddTexture(rectangle("D_BACK", 0, 0, 400, 300, 100), formatVersion));
+    PartsDataDesc hidden;
+    hidden.name = "PARTS_02_HIDDEN";
+    hidden.visible = false;
+    hidden.drawables.push_back(ddTexture(rectangle("D_HIDDEN", 10, 10, 20, 20, 900), formatVersion));
+    model.parts = {face, hidden};
+    return model;
+}
+
+ModelWriter modelFile(const ModelImplDesc& model, int formatVersion) {
+    ModelWriter writer;
+    writeModelFile(writer, model, formatVersion);
+    return writer;
+}
+
+bool save(const ModelWriter& writer, const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    if (!writer.saveTo(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("wrote %s (%d bytes)\n", path.c_str(), writer.getSize());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool saved = true;
+    for (int version : {7, 8, 10}) {
+        saved = save(modelFile(sceneModel(version), version), folder, "scene_v" + std::to_string(version)) &&
+                saved;
+    }
+
+    ModelImplDesc brokenIndex = sceneModel(10);
+    DDTextureDesc badMesh = rectangle("D_BAD", 0, 0, 1, 1, 500);
+    badMesh.indices[5] = 9;
+    brokenIndex.parts[0].drawables.push_back(ddTexture(badMesh, 10));
+    saved = save(modelFile(brokenIndex, 10), folder, "index_past_vertices") && saved;
+
+    ModelWriter withoutHeader;
+    writeModelImpl(withoutHeader, sceneModel(0));
+    saved = save(withoutHeader, folder, "no_header") && saved;
+    return saved ? 0 : 1;
+}
