@@ -556,11 +556,18 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
 
 TEST_F(BReaderTest, TenThousandNestedArraysStopAtTheNestingLimit) {
     ModelWriter writer;
+    // Arrays read before do not change how deep the reader may go.
+    for (int sibling = 0; sibling < 1000; ++sibling) writer.writeBytes({15, 1, 23, 1, 0, 0});
     for (int level = 0; level < 10000; ++level) writer.writeBytes({15, 1});
     writer.writeNull();
     std::vector<char> data = bytesOf(writer);
 
     expectNoLeak(data, [](BReader& reader) {
+        for (int sibling = 0; sibling < 1000; ++sibling) {
+            ObjectInfo siblingInfo;
+            reader.readObject(nullptr, -1, 0, &siblingInfo);
+            reader.deleteLoadedObject(siblingInfo.index);
+        }
         ObjectInfo info;
         void* outer = reader.readObject(nullptr, -1, 0, &info);
         ASSERT_NE(outer, nullptr);
@@ -568,7 +575,7 @@ TEST_F(BReaderTest, TenThousandNestedArraysStopAtTheNestingLimit) {
         for (void* level = outer; level != nullptr; level = (*static_cast<LDVector<void*>*>(level))[0])
             ++depth;
         EXPECT_EQ(depth, BReader::MAX_NESTING);
-        EXPECT_EQ(errorsOf(reader), std::vector<std::string>{"[512] object nesting too deep"});
+        EXPECT_EQ(errorsOf(reader), std::vector<std::string>{"[6512] object nesting too deep"});
         EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);
         EXPECT_EQ(reader.readObject(nullptr), nullptr);
         reader.deleteLoadedObject(info.index);
