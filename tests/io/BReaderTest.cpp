@@ -535,6 +535,8 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     ModelWriter writer;
     writeTestRecord(writer, "A", 0, {});
     writer.writeFloatArrayObject({1, 2, 3});
+    writer.writeFloatArrayObject({});
+    writeTestRecord(writer, "B", 0, {});
     std::vector<char> data = bytesOf(writer);
     BReader reader(data.data(), static_cast<int>(data.size()));
 
@@ -550,6 +552,11 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(info.count, 3);
     UtMemory::free_exe(values);
+    // A count gone negative (a count from the file times two) matches no array,
+    // not every array; nor does a negative class number match every record.
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, -2)), nullptr);
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::record(-1)), nullptr);
+    EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);
 }
 
 // --- Damaged and hostile streams --------------------------------------------------------------
