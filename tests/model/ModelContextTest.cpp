@@ -122,6 +122,7 @@ TEST_F(ModelContextTest, DeformersWithoutReachableParentAreLeftOut) {
 
     EXPECT_EQ(deformerOrder(), (Names{"KEPT", "KEPTS_CHILD"}));
     EXPECT_EQ(ctx->baseContextList->size(), 2);
+    EXPECT_EQ(TestDeformerContext::liveCount, 2);  // the left-out contexts are deleted
     EXPECT_EQ(log, (Names{"KEPT.interpolate", "KEPT.transform", "KEPTS_CHILD.interpolate",
                           "KEPTS_CHILD.transform"}));
     EXPECT_EQ(ctx->getBaseDataIndex(BaseDataID::getID(LDString("ORPHAN"))), -1);
@@ -503,6 +504,24 @@ TEST_F(ModelContextTest, InitTwiceWithoutPartsDefinesTheParametersOnce) {
     EXPECT_EQ(ctx->getParamCount(), 1);
     EXPECT_EQ(ctx->paramIDList->size(), 1);
     EXPECT_EQ(ctx->paramUpdatedFlags->size(), 1);
+}
+
+TEST_F(ModelContextTest, NullEntriesOfADamagedTreeAreSkipped) {
+    model->getModelImpl()->addPartsData(nullptr);
+    PartsData* part = addTestPart(*model, "PART");
+    part->addBaseData(nullptr);
+    addDeformer(part, "DEFORMER", nullptr);
+    part->addDrawData(nullptr);
+    addDrawable(part, "DRAWABLE", 500);
+
+    ctx->init();
+    ctx->update();
+
+    EXPECT_EQ(ctx->partsDataList->size(), 1);
+    EXPECT_EQ(deformerOrder(), (Names{"DEFORMER"}));
+    EXPECT_EQ(ctx->getDrawDataCount(), 1);
+    EXPECT_EQ(ctx->getDrawContext(0)->partsIndex, 0);
+    EXPECT_EQ(drawOnce(), (Names{"DRAWABLE"}));
 }
 
 TEST_F(ModelContextTest, ReleaseEmptiesEveryListAndDrawThenDrawsNothing) {

@@ -3,6 +3,9 @@
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/AKinemoModel.h"
+#include "kinemo/model/ModelContext.h"
+#include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ParamDefFloat.h"
 #include "support/RecordProbes.h"
 
@@ -40,6 +43,25 @@ TEST_F(ParamDefFloatTest, IdentifierOfAnotherKindLeavesItNull) {
     EXPECT_EQ(nullptr, definition->getParamID());
     EXPECT_EQ(0.5f, definition->getDefaultValue());
     delete definition;
+}
+
+TEST_F(ParamDefFloatTest, ReadDefinitionStartsItsParameterAtTheDefaultWithinTheLimits) {
+    ModelImplDesc desc;
+    desc.params = {{"PARAM_ANGLE_X", -30.0f, 30.0f, 0.0f}};
+    ModelWriter writer;
+    writeModelImpl(writer, desc);
+    AKinemoModel* model = new (UtMemory::tmpMemoryParam) AKinemoModel();
+    model->setModelImpl(test::readRecordFrom<ModelImpl>(writer, ModelImpl::CLASS_NO));
+    model->init();
+    ModelContext& ctx = *model->getModelContext();
+    int index = ctx.getParamIndex(ParamID::getID("PARAM_ANGLE_X"));
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(0.0f, ctx.getParamFloat(index));
+    ctx.setParamFloat(index, 50.0f);
+    EXPECT_EQ(30.0f, ctx.getParamFloat(index));
+    ctx.setParamFloat(index, -50.0f);
+    EXPECT_EQ(-30.0f, ctx.getParamFloat(index));
+    delete model;
 }
 
 }  // namespace

@@ -15,10 +15,13 @@ namespace kinemo {
 namespace test {
 
 // Runtime state of a TestDeformer: the parent index it looked up (-2 before).
+// liveCount counts the contexts that exist in the process.
 class TestDeformerContext : public IBaseContext {
 public:
-    explicit TestDeformerContext(IBaseData* deformer) : IBaseContext(deformer), parentIndex(-2) {}
+    explicit TestDeformerContext(IBaseData* deformer) : IBaseContext(deformer), parentIndex(-2) { ++liveCount; }
+    ~TestDeformerContext() override { --liveCount; }
     int parentIndex;
+    inline static int liveCount = 0;
 };
 
 // A deformer built in code for tests of the model context and the deformer base.
