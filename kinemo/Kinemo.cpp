@@ -68,13 +68,21 @@ void Kinemo::printBannerOnce() {
     fflush(stdout);
 }
 
-const char* Kinemo::getVersionStr() { return VERSION_STR; }
+const char* Kinemo::getVersionStr() {
+    return VERSION_STR;
+}
 
-int Kinemo::getVersionNo() { return VERSION_NO; }
+int Kinemo::getVersionNo() {
+    return VERSION_NO;
+}
 
-int Kinemo::getBuildOption_RANGE_CHECK_POINT() { return 1; }
+int Kinemo::getBuildOption_RANGE_CHECK_POINT() {
+    return 1;
+}
 
-int Kinemo::getBuildOption_AVATAR_OPTION_A() { return 1; }
+int Kinemo::getBuildOption_AVATAR_OPTION_A() {
+    return 1;
+}
 
 unsigned int Kinemo::getError() {
     const unsigned int error = lastError;
@@ -82,6 +90,8 @@ unsigned int Kinemo::getError() {
     return error;
 }
 
-void Kinemo::setError(unsigned int code) { lastError = code; }
+void Kinemo::setError(unsigned int code) {
+    lastError = code;
+}
 
 }  // namespace kinemo

@@ -51,8 +51,8 @@ private:
     MHPageHeaderTmp* getPrevPage(MHPageHeaderTmp* list, MHPageHeaderTmp* page, bool* found);
     void dumpPages_exe(MHPageHeaderTmp* list, MHBin* bin);
 
-    void* takeChunkFromPages(MHBin* bin);
-    void* takeChunkFromNewPage(MHBin* bin, unsigned int chunkSize);
+    void* takeChunkFromPages(MHBin* bin, unsigned int size);
+    void* takeChunkFromNewPage(MHBin* bin, unsigned int chunkSize, unsigned int size);
     void* handOutChunk(MHPageHeaderTmp* page, int index, unsigned int size);
     bool shouldReturnEmptyPage(MHPageHeaderTmp* page, MHBin* bin);
     void moveFromFullToPages(MHPageHeaderTmp* page, MHBin* bin);

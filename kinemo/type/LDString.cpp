@@ -11,7 +11,9 @@ int LDString::totalInstanceNo = 0;
 namespace {
 
 // Length of the zero-terminated s; a null s counts as the empty string.
-int lengthOf(const char* s) { return s != nullptr ? static_cast<int>(std::strlen(s)) : 0; }
+int lengthOf(const char* s) {
+    return s != nullptr ? static_cast<int>(std::strlen(s)) : 0;
+}
 
 // True when the n bytes at a and b are equal, compared from the last to the first.
 bool sameBytesFromLast(const char* a, const char* b, int n) {
@@ -29,7 +31,8 @@ char* allocateChars(MemoryParam* memParam, int n) {
 
 }  // namespace
 
-LDString::LDString() : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(nullptr) {}
+LDString::LDString()
+    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(nullptr) {}
 
 LDString::LDString(const char* s, MemoryParam* memParam)
     : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
@@ -68,7 +71,9 @@ LDString::LDString(const RefString& ref, MemoryParam* memParam)
     init(ref.chars, ref.charCount, false);
 }
 
-LDString::~LDString() { UtMemory::free_exe(chars); }
+LDString::~LDString() {
+    UtMemory::free_exe(chars);
+}
 
 void LDString::copy(const char* s, int n) {
     char* buffer = allocateChars(memoryParam, n);
@@ -188,13 +193,21 @@ bool LDString::operator==(const char* s) const {
     return sameBytesFromLast(c_str(), s != nullptr ? s : "", charCount);
 }
 
-bool LDString::operator<(const LDString& other) const { return std::strcmp(c_str(), other.c_str()) < 0; }
+bool LDString::operator<(const LDString& other) const {
+    return std::strcmp(c_str(), other.c_str()) < 0;
+}
 
-bool LDString::operator<(const char* s) const { return std::strcmp(c_str(), s != nullptr ? s : "") < 0; }
+bool LDString::operator<(const char* s) const {
+    return std::strcmp(c_str(), s != nullptr ? s : "") < 0;
+}
 
-bool LDString::operator>(const LDString& other) const { return std::strcmp(c_str(), other.c_str()) > 0; }
+bool LDString::operator>(const LDString& other) const {
+    return std::strcmp(c_str(), other.c_str()) > 0;
+}
 
-bool LDString::operator>(const char* s) const { return std::strcmp(c_str(), s != nullptr ? s : "") > 0; }
+bool LDString::operator>(const char* s) const {
+    return std::strcmp(c_str(), s != nullptr ? s : "") > 0;
+}
 
 int LDString::calcHashcode(const char* s, int n) {
     unsigned int hash = 0;

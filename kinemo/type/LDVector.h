@@ -48,7 +48,9 @@ public:
             ++index;
             return before;
         }
-        bool operator==(const iterator& other) const { return index == other.index && vector == other.vector; }
+        bool operator==(const iterator& other) const {
+            return index == other.index && vector == other.vector;
+        }
         bool operator!=(const iterator& other) const { return !(*this == other); }
         T& operator*() const { return vector->elements[index]; }
 
@@ -59,7 +61,8 @@ public:
 
     // An empty vector without storage; storage will come from memParam (null:
     // the temporary memory).
-    explicit LDVector(MemoryParam* memParam) : elements(nullptr), elementCount(0), capacity(0), allocParam(memParam) {}
+    explicit LDVector(MemoryParam* memParam)
+        : elements(nullptr), elementCount(0), capacity(0), allocParam(memParam) {}
 
     // Storage for initialCapacity elements, of which the first initialSize count as
     // in use; elements are not constructed (zeroClear fills the bytes with 0).
@@ -143,7 +146,8 @@ public:
         const int insertIndex = position.getIndex();
         LDVector* sourceVector = first.getVector();
         if (insertCount <= 0 || insertIndex < 0 || insertIndex > elementCount) return;
-        if (sourceVector == nullptr || first.getIndex() < 0 || last.getIndex() > sourceVector->elementCount) return;
+        if (sourceVector == nullptr || first.getIndex() < 0 || last.getIndex() > sourceVector->elementCount)
+            return;
         if (insertCount > INT_MAX - elementCount) return;
 
         const int newCount = elementCount + insertCount;
@@ -237,7 +241,8 @@ private:
     int indexOfElement(const T* address) const {
         if (elements == nullptr) return -1;
         std::less_equal<const T*> notAfter;
-        if (!notAfter(elements, address) || !std::less<const T*>()(address, elements + elementCount)) return -1;
+        if (!notAfter(elements, address) || !std::less<const T*>()(address, elements + elementCount))
+            return -1;
         return static_cast<int>(address - elements);
     }
 };

@@ -10,7 +10,8 @@ namespace kinemo {
 
 float* UtArray::floatArray(MemoryParam* memory, int count, ...) {
     if (count < 0 || static_cast<unsigned long long>(count) * sizeof(float) > UINT_MAX) return nullptr;
-    float* values = static_cast<float*>(UtMemory::malloc_exe(memory, static_cast<unsigned int>(count * sizeof(float))));
+    float* values =
+        static_cast<float*>(UtMemory::malloc_exe(memory, static_cast<unsigned int>(count * sizeof(float))));
     if (values == nullptr) return nullptr;
 
     va_list args;

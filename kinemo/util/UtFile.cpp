@@ -66,8 +66,12 @@ char* UtFile::loadFile(const char* path, int* size) {
     return content;
 }
 
-char* UtFile::loadFile(const LDString& path, int* size) { return loadFile(path.c_str(), size); }
+char* UtFile::loadFile(const LDString& path, int* size) {
+    return loadFile(path.c_str(), size);
+}
 
-void UtFile::releaseLoadBuffer(char* buffer) { UtMemory::free_exe(buffer); }
+void UtFile::releaseLoadBuffer(char* buffer) {
+    UtMemory::free_exe(buffer);
+}
 
 }  // namespace kinemo

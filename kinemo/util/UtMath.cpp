@@ -30,6 +30,8 @@ double UtMath::getAngleNotAbs(float* a, float* b) {
     return getAngleDiff(angleA, angleB);
 }
 
-double UtMath::fsin(double angle) { return std::sin(angle); }
+double UtMath::fsin(double angle) {
+    return std::sin(angle);
+}
 
 }  // namespace kinemo

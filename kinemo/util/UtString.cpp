@@ -9,7 +9,9 @@ namespace kinemo {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // First size of the formatting buffer in bytes; doubled until the text fits.
 const int FIRST_FORMAT_BUFFER_SIZE = 256;

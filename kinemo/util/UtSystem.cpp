@@ -17,11 +17,17 @@ long long UtSystem::getTimeMSec() {
     return static_cast<long long>((secondsInPeriod + microseconds * 0.000001) * 1000);
 }
 
-long long UtSystem::getUserTimeMSec() { return userTimeMSec != 0 ? userTimeMSec : getTimeMSec(); }
+long long UtSystem::getUserTimeMSec() {
+    return userTimeMSec != 0 ? userTimeMSec : getTimeMSec();
+}
 
-void UtSystem::setUserTimeMSec(long long t) { userTimeMSec = t; }
+void UtSystem::setUserTimeMSec(long long t) {
+    userTimeMSec = t;
+}
 
-void UtSystem::updateUserTimeMSec() { userTimeMSec = getTimeMSec(); }
+void UtSystem::updateUserTimeMSec() {
+    userTimeMSec = getTimeMSec();
+}
 
 void UtSystem::exit(int status) {
     fflush(stdout);

@@ -1,0 +1,282 @@
+#include "kinemo/io/ByteBuffer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/UtString.h"
+#include "kinemo/util/UtSystem.h"
+
+namespace kinemo {
+
+bool ByteBuffer::isBigEndianSys = false;
+
+namespace {
+
+const int NUM_BYTES_MAX = 4;
+
+// Vector storage of a null MemoryParam comes from the temporary memory.
+MemoryParam* storageFor(MemoryParam* memParam) { return memParam != nullptr ? memParam : UtMemory::tmpMemoryParam; }
+
+}  // namespace
+
+ByteBuffer::ByteBuffer(const char* data, int length)
+    : bufferStart(data),
+      readPos(data),
+      bufferEnd(length > 0 ? data + length : data),
+      bufferLength(length),
+      errorList(UtMemory::tmpMemoryParam),
+      scratch(),
+      refString() {}
+
+ByteBuffer::~ByteBuffer() {}
+
+void ByteBuffer::staticInit_notForClientCall() { isBigEndianSys = UtSystem::isBigEndian(); }
+
+int ByteBuffer::getRemaining() const {
+    if (readPos < bufferStart || readPos > bufferEnd) return 0;
+    return static_cast<int>(bufferEnd - readPos);
+}
+
+bool ByteBuffer::hasBytes(int n) const {
+    return n >= 0 && readPos >= bufferStart && readPos <= bufferEnd && bufferEnd - readPos >= n;
+}
+
+void ByteBuffer::readOrdered(int n) {
+    if (isBigEndianSys) {
+        std::memcpy(scratch, readPos, n);
+    } else {
+        for (int byteIndex = 0; byteIndex < n; ++byteIndex) scratch[byteIndex] = readPos[n - 1 - byteIndex];
+    }
+    readPos += n;
+}
+
+// --- Scalars --------------------------------------------------------------------------
+
+int ByteBuffer::readByte() {
+    if (!hasBytes(1)) {
+        setRangeError();
+        return 0;
+    }
+    return static_cast<unsigned char>(*readPos++);
+}
+
+bool ByteBuffer::readBoolean() { return readByte() != 0; }
+
+int ByteBuffer::readShort() {
+    if (!hasBytes(2)) {
+        setRangeError();
+        return 0;
+    }
+    readOrdered(2);
+    short value = 0;
+    std::memcpy(&value, scratch, sizeof value);
+    return value;
+}
+
+int ByteBuffer::readInt() {
+    if (!hasBytes(4)) {
+        setRangeError();
+        return 0;
+    }
+    readOrdered(4);
+    int value = 0;
+    std::memcpy(&value, scratch, sizeof value);
+    return value;
+}
+
+long long ByteBuffer::readLong() {
+    if (!hasBytes(8)) {
+        setRangeError();
+        return 0;
+    }
+    readOrdered(8);
+    long long value = 0;
+    std::memcpy(&value, scratch, sizeof value);
+    return value;
+}
+
+float ByteBuffer::readFloat() {
+    if (!hasBytes(4)) {
+        setRangeError();
+        return 0;
+    }
+    readOrdered(4);
+    float value = 0;
+    std::memcpy(&value, scratch, sizeof value);
+    return value;
+}
+
+double ByteBuffer::readDouble() {
+    if (!hasBytes(8)) {
+        setRangeError();
+        return 0;
+    }
+    readOrdered(8);
+    double value = 0;
+    std::memcpy(&value, scratch, sizeof value);
+    return value;
+}
+
+int ByteBuffer::readNum() {
+    int value = 0;
+    for (int byteIndex = 0; byteIndex < NUM_BYTES_MAX; ++byteIndex) {
+        const int nextByte = readByte();
+        value = (value << 7) | (nextByte & 0x7F);
+        if ((nextByte & 0x80) == 0) return value;
+    }
+    setError(LDString("readNum error"));
+    return 0;
+}
+
+// --- Strings --------------------------------------------------------------------------
+
+LDString* ByteBuffer::readString(MemoryParam* memParam) {
+    int length = readNum();
+    if (!hasBytes(length)) {
+        setRangeError();
+        length = 0;
+    }
+    LDString* text = new (memParam) LDString(readPos, length, nullptr);
+    readPos += length;
+    if (text != nullptr && text->length() != length) std::puts("string length not match!!");
+    return text;
+}
+
+RefString& ByteBuffer::readStringAsRef() {
+    int length = readNum();
+    if (!hasBytes(length)) {
+        setRangeError();
+        length = 0;
+    }
+    refString.chars = readPos;
+    refString.charCount = length;
+    readPos += length;
+    return refString;
+}
+
+// --- Arrays ---------------------------------------------------------------------------
+
+int ByteBuffer::readArrayCount() {
+    const int count = readNum();
+    if (count < 0 || count > 2LL * bufferLength) {
+        setError(LDString("illegal size of array"));
+        return -1;
+    }
+    return count;
+}
+
+bool ByteBuffer::checkBulkData(int count, int elementSize) {
+    const long long byteCount = static_cast<long long>(count) * elementSize;
+    if (byteCount > getRemaining()) {
+        setRangeError();
+        return false;
+    }
+    return true;
+}
+
+int* ByteBuffer::readArrayInt(MemoryParam* memParam, int* count) {
+    *count = 0;
+    const int elementCount = readArrayCount();
+    if (elementCount < 0 || !checkBulkData(elementCount, 4)) return nullptr;
+    int* values = static_cast<int*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) {
+        readOrdered(4);
+        std::memcpy(&values[index], scratch, 4);
+    }
+    *count = elementCount;
+    return values;
+}
+
+unsigned short* ByteBuffer::readArrayIntAsUShort(MemoryParam* memParam, int* count) {
+    *count = 0;
+    const int elementCount = readArrayCount();
+    if (elementCount < 0 || !checkBulkData(elementCount, 4)) return nullptr;
+    unsigned short* values = static_cast<unsigned short*>(
+        UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 2u));
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) {
+        const unsigned char* word = reinterpret_cast<const unsigned char*>(readPos);
+        values[index] = static_cast<unsigned short>((word[2] << 8) | word[3]);
+        readPos += 4;
+    }
+    *count = elementCount;
+    return values;
+}
+
+float* ByteBuffer::readArrayFloat(MemoryParam* memParam, int* count) {
+    *count = 0;
+    const int elementCount = readArrayCount();
+    if (elementCount < 0 || !checkBulkData(elementCount, 4)) return nullptr;
+    float* values = static_cast<float*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) {
+        readOrdered(4);
+        std::memcpy(&values[index], scratch, 4);
+    }
+    *count = elementCount;
+    return values;
+}
+
+double* ByteBuffer::readArrayDouble(MemoryParam* memParam, int* count) {
+    *count = 0;
+    const int elementCount = readArrayCount();
+    if (elementCount < 0) return nullptr;
+    double* values =
+        static_cast<double*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 8u));
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) values[index] = readDouble();
+    *count = elementCount;
+    return values;
+}
+
+LDVector<int>* ByteBuffer::readArrayIntAsVector(MemoryParam* memParam) {
+    const int elementCount = readArrayCount();
+    if (elementCount < 0 || !checkBulkData(elementCount, 4)) return new (memParam) LDVector<int>(memParam);
+    LDVector<int>* values = new (memParam) LDVector<int>(storageFor(memParam), elementCount, elementCount, false);
+    if (values == nullptr) return nullptr;
+    if (values->size() != elementCount) {
+        readPos += 4LL * elementCount;
+        return values;
+    }
+    for (int index = 0; index < elementCount; ++index) {
+        readOrdered(4);
+        std::memcpy(&(*values)[index], scratch, 4);
+    }
+    return values;
+}
+
+LDVector<float>* ByteBuffer::readArrayFloatAsVector(MemoryParam* memParam) {
+    const int elementCount = readArrayCount();
+    if (elementCount < 0) return new (memParam) LDVector<float>(memParam);
+    LDVector<float>* values = new (memParam) LDVector<float>(storageFor(memParam), elementCount, elementCount, false);
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) {
+        const float value = readFloat();
+        if (index < values->size()) (*values)[index] = value;
+    }
+    return values;
+}
+
+LDVector<double>* ByteBuffer::readArrayDoubleAsVector(MemoryParam* memParam) {
+    const int elementCount = readArrayCount();
+    if (elementCount < 0) return new (memParam) LDVector<double>(memParam);
+    LDVector<double>* values = new (memParam) LDVector<double>(storageFor(memParam), elementCount, elementCount, false);
+    if (values == nullptr) return nullptr;
+    for (int index = 0; index < elementCount; ++index) {
+        const double value = readDouble();
+        if (index < values->size()) (*values)[index] = value;
+    }
+    return values;
+}
+
+// --- Errors ---------------------------------------------------------------------------
+
+void ByteBuffer::setError(const LDString& message) {
+    errorList.push_back(UtString::toString("[%d] ", getPosition()) + message, true);
+}
+
+void ByteBuffer::setRangeError() { setError(LDString("range error")); }
+
+}  // namespace kinemo

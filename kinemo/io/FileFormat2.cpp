@@ -1,0 +1,76 @@
+#include "kinemo/io/FileFormat2.h"
+
+#include "kinemo/io/ISerializableV2.h"
+
+namespace kinemo {
+
+namespace {
+
+struct ClassEntry {
+    // Class number in the model file.
+    int classNo;
+    // Creates the class; null while the class is not part of the library.
+    FileFormat2::Factory factory;
+};
+
+// The classes of the model file. Each class fills its row when it joins the
+// library: { 66, &FileFormat2::create<PivotManager> }.
+const ClassEntry CLASS_TABLE[] = {
+    {65, nullptr},   // BDBoxGrid
+    {66, nullptr},   // PivotManager
+    {67, nullptr},   // ParamPivots
+    {68, nullptr},   // BDAffine
+    {69, nullptr},   // AffineEnt
+    {70, nullptr},   // DDTexture
+    {131, nullptr},  // ParamDefFloat
+    {133, nullptr},  // PartsData
+    {136, nullptr},  // ModelImpl
+    {137, nullptr},  // ParamDefSet
+    {142, nullptr},  // AvatarPartsItem
+};
+
+const int TEST_HOOK_CAPACITY = 16;
+// Factories set by registerClass_TestImpl; classNo 0 marks a free slot.
+ClassEntry testHooks[TEST_HOOK_CAPACITY] = {};
+
+bool isIdentifierTag(int tag) { return tag == 50 || tag == 51 || tag == 60 || tag == 134; }
+
+FileFormat2::Factory findFactory(int classNo) {
+    for (const ClassEntry& hook : testHooks) {
+        if (hook.classNo == classNo && hook.factory != nullptr) return hook.factory;
+    }
+    for (const ClassEntry& entry : CLASS_TABLE) {
+        if (entry.classNo == classNo) return entry.factory;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ISerializableV2* FileFormat2::newInstance(MemoryParam* memParam, int classNo) {
+    Factory factory = findFactory(classNo);
+    return factory != nullptr ? factory(memParam) : nullptr;
+}
+
+bool FileFormat2::isRegistered(int classNo) { return findFactory(classNo) != nullptr; }
+
+bool FileFormat2::registerClass_TestImpl(int classNo, Factory factory) {
+    if (classNo < 48 || isIdentifierTag(classNo)) return false;
+    for (ClassEntry& hook : testHooks) {
+        if (hook.classNo == classNo) {
+            hook.factory = factory;
+            if (factory == nullptr) hook.classNo = 0;
+            return true;
+        }
+    }
+    if (factory == nullptr) return true;
+    for (ClassEntry& hook : testHooks) {
+        if (hook.classNo == 0) {
+            hook = ClassEntry{classNo, factory};
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kinemo

@@ -1,0 +1,12 @@
+#include "kinemo/memory/MHPageHeaderFixed.h"
+
+namespace kinemo {
+
+int MHPageHeaderFixed::pageAmount = 0;
+
+MHPageHeaderFixed::MHPageHeaderFixed()
+    : nextPage(nullptr), endPtr(nullptr), pageSize(0), startPtr(nullptr), restSize(0), pageNo(pageAmount++) {}
+
+void MHPageHeaderFixed::free_exe(void*) {}
+
+}  // namespace kinemo
