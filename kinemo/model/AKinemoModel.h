@@ -35,8 +35,9 @@ public:
     virtual DrawParam* getDrawParam();
 
     // Deletes the current root record, if any, and takes ownership of impl (may be
-    // null). Handing in the record already held changes nothing. The context is
-    // not rebuilt: call init() to see the new record.
+    // null). Handing in the record already held changes nothing. The context's
+    // runtime state is dropped first (ModelContext::release), since it points into
+    // the old record; call init() to build it from the new one.
     void setModelImpl(ModelImpl* impl);
     // The root record; when none was set yet, creates an empty one (ModelImpl::initDirect)
     // and keeps it. Owned by the model; null only when memory ran out.

@@ -16,6 +16,7 @@ class IDrawContext;
 class IDrawData;
 class MemoryHolderFixed;
 class MemoryParam;
+class ModelImpl;
 class ParamID;
 class PartsData;
 class PartsDataContext;
@@ -109,7 +110,9 @@ public:
     int getDrawDataIndex(DrawDataID* id);
     // Position in partsDataList of the part whose identifier is id.
     int getPartsDataIndex(PartsDataID* id);
-    // Replaces the deformer at index (not owned) when index is inside baseDataList.
+    // Replaces the deformer at index (not owned) when index is inside baseDataList
+    // and data is not null. The slot gets a new context made by data (in the part of
+    // the replaced one); the replaced deformer's context is deleted.
     void setBaseData(unsigned int index, IBaseData* data);
 
     // Deformer, deformer context, drawable, drawable context at a position that
@@ -196,6 +199,24 @@ public:
     MemoryHolderFixed* memoryHolderGPU;
 
 private:
+    // Steps of init.
+    void createPartContexts(ModelImpl* modelImpl, LDVector<IBaseData*>& pendingDeformers,
+                            LDVector<IBaseContext*>& pendingContexts);
+    void createDeformerContexts(PartsData* part, int partsIndex, LDVector<IBaseData*>& pendingDeformers,
+                                LDVector<IBaseContext*>& pendingContexts);
+    void createDrawableContexts(PartsData* part, int partsIndex);
+    void orderDeformers(LDVector<IBaseData*>& pendingDeformers, LDVector<IBaseContext*>& pendingContexts);
+    void addDefinedParams(ModelImpl* modelImpl);
+
+    // Steps of update.
+    void markChangedParams();
+    void resetDrawOrder();
+    void addToDrawOrder(int drawableIndex, int drawOrder);
+
+    // Calls visit(drawable, context) for every drawable draw would draw, in drawing order.
+    template <class Visit>
+    void visitInDrawOrder(Visit visit);
+
     ModelContext(const ModelContext&) = delete;
     ModelContext& operator=(const ModelContext&) = delete;
 };

@@ -1,0 +1,491 @@
+#include "kinemo/model/ModelContext.h"
+
+#include <cmath>
+
+#include "kinemo/base/IBaseContext.h"
+#include "kinemo/base/IBaseData.h"
+#include "kinemo/draw/IDrawContext.h"
+#include "kinemo/draw/IDrawData.h"
+#include "kinemo/graphics/DrawParam.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/memory/MemoryHolderFixed.h"
+#include "kinemo/memory/MemoryParam.h"
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/AKinemoModel.h"
+#include "kinemo/model/ModelImpl.h"
+#include "kinemo/model/ParamDefFloat.h"
+#include "kinemo/model/ParamDefSet.h"
+#include "kinemo/model/PartsData.h"
+#include "kinemo/model/PartsDataContext.h"
+
+namespace kinemo {
+
+namespace {
+
+// Limits of a parameter that a look-up creates because the model does not define it.
+const float UNDEFINED_PARAM_MIN = -1000000.0f;
+const float UNDEFINED_PARAM_MAX = 1000000.0f;
+
+// Initial capacities of the scratch lists init orders the deformers with.
+const int PENDING_DEFORMER_CAPACITY = 100;
+const int PENDING_CONTEXT_CAPACITY = 400;
+
+// Empties a list without giving its storage back, so a following build reuses it.
+template <class T>
+void emptyList(LDVector<T>* list) {
+    list->updateSize(0, T(), false);
+}
+
+// Deletes the objects of a list from the last to the first and empties it.
+template <class T>
+void deleteElementsAndEmpty(LDVector<T*>* list) {
+    for (int i = list->size() - 1; i >= 0; --i) {
+        delete (*list)[i];
+    }
+    emptyList(list);
+}
+
+// Creates an empty list whose object comes from the temporary memory and whose
+// storage comes from the context's pages.
+template <class T>
+LDVector<T>* newList(MemoryParam* memParam) {
+    return new (memParam) LDVector<T>(memParam);
+}
+
+}  // namespace
+
+// ---- Construction and life -------------------------------------------------
+
+ModelContext::ModelContext(AKinemoModel* model)
+    : needSetup(true),
+      model(model),
+      initVersion(-1),
+      paramIDList(nullptr),
+      paramValues(nullptr),
+      lastParamValues(nullptr),
+      paramMinValues(nullptr),
+      paramMaxValues(nullptr),
+      savedParamValues(nullptr),
+      paramUpdatedFlags(nullptr),
+      baseDataList(nullptr),
+      drawDataList(nullptr),
+      partsDataList(nullptr),
+      baseContextList(nullptr),
+      drawContextList(nullptr),
+      partsContextList(nullptr),
+      drawOrderFirst(nullptr),
+      drawOrderLast(nullptr),
+      drawNext(nullptr),
+      memoryParam(nullptr),
+      memoryHolderMain(nullptr),
+      memoryHolderGPU(nullptr) {
+    MemoryParam* tmp = UtMemory::tmpMemoryParam;
+    memoryHolderMain =
+        new (tmp) MemoryHolderFixed(LDAllocator::MAIN, "ModelContext", MemoryHolderFixed::defaultPageSize);
+    memoryHolderGPU =
+        new (tmp) MemoryHolderFixed(LDAllocator::GPU, "ModelContext-GPU", MemoryHolderFixed::defaultPageSize);
+    memoryParam = new (tmp) MemoryParam(memoryHolderMain, memoryHolderGPU);
+
+    paramIDList = newList<ParamID*>(memoryParam);
+    paramValues = newList<float>(memoryParam);
+    lastParamValues = newList<float>(memoryParam);
+    paramMinValues = newList<float>(memoryParam);
+    paramMaxValues = newList<float>(memoryParam);
+    savedParamValues = newList<float>(memoryParam);
+    paramUpdatedFlags = newList<char>(memoryParam);
+    baseDataList = newList<IBaseData*>(memoryParam);
+    drawDataList = newList<IDrawData*>(memoryParam);
+    partsDataList = newList<PartsData*>(memoryParam);
+    baseContextList = newList<IBaseContext*>(memoryParam);
+    drawContextList = newList<IDrawContext*>(memoryParam);
+    partsContextList = newList<PartsDataContext*>(memoryParam);
+    drawOrderFirst = newList<unsigned short>(memoryParam);
+    drawOrderLast = newList<unsigned short>(memoryParam);
+    drawNext = newList<unsigned short>(memoryParam);
+}
+
+ModelContext::~ModelContext() {
+    release();
+
+    delete paramIDList;
+    delete paramValues;
+    delete lastParamValues;
+    delete paramMinValues;
+    delete paramMaxValues;
+    delete savedParamValues;
+    delete paramUpdatedFlags;
+    delete baseDataList;
+    delete drawDataList;
+    delete partsDataList;
+    delete baseContextList;
+    delete drawContextList;
+    delete partsContextList;
+    delete drawOrderFirst;
+    delete drawOrderLast;
+    delete drawNext;
+
+    delete memoryParam;
+    delete memoryHolderMain;
+    delete memoryHolderGPU;
+}
+
+void ModelContext::release() {
+    deleteElementsAndEmpty(baseContextList);
+    deleteElementsAndEmpty(drawContextList);
+    deleteElementsAndEmpty(partsContextList);
+
+    emptyList(paramIDList);
+    emptyList(paramValues);
+    emptyList(lastParamValues);
+    emptyList(paramMinValues);
+    emptyList(paramMaxValues);
+    emptyList(savedParamValues);
+    emptyList(paramUpdatedFlags);
+    emptyList(baseDataList);
+    emptyList(drawDataList);
+    emptyList(partsDataList);
+    emptyList(drawOrderFirst);
+    emptyList(drawOrderLast);
+    emptyList(drawNext);
+}
+
+// ---- init --------------------------------------------------------------------
+
+void ModelContext::init() {
+    ++initVersion;
+    // Every build after the first starts from nothing, also when the earlier one
+    // had no parts: otherwise its parameters would be defined a second time.
+    if (initVersion > 0) {
+        release();
+    }
+
+    ModelImpl* modelImpl = (model != nullptr) ? model->getModelImpl() : nullptr;
+
+    LDVector<IBaseData*> pendingDeformers(UtMemory::tmpMemoryParam, PENDING_DEFORMER_CAPACITY, 0, false);
+    LDVector<IBaseContext*> pendingContexts(UtMemory::tmpMemoryParam, PENDING_CONTEXT_CAPACITY, 0, false);
+
+    if (modelImpl != nullptr) {
+        createPartContexts(modelImpl, pendingDeformers, pendingContexts);
+    }
+    orderDeformers(pendingDeformers, pendingContexts);
+    if (modelImpl != nullptr) {
+        addDefinedParams(modelImpl);
+    }
+
+    needSetup = true;
+}
+
+void ModelContext::createPartContexts(ModelImpl* modelImpl, LDVector<IBaseData*>& pendingDeformers,
+                                      LDVector<IBaseContext*>& pendingContexts) {
+    LDVector<PartsData*>* parts = modelImpl->getPartsDataList();
+    if (parts == nullptr) return;
+
+    for (int i = 0; i < parts->size(); ++i) {
+        PartsData* part = (*parts)[i];
+        if (part == nullptr) continue;
+        PartsDataContext* partContext = part->init(*this);
+        if (partContext == nullptr) continue;
+
+        int partsIndex = partsDataList->size();
+        partsDataList->push_back(part);
+        partsContextList->push_back(partContext);
+        createDeformerContexts(part, partsIndex, pendingDeformers, pendingContexts);
+        createDrawableContexts(part, partsIndex);
+    }
+}
+
+void ModelContext::createDeformerContexts(PartsData* part, int partsIndex,
+                                          LDVector<IBaseData*>& pendingDeformers,
+                                          LDVector<IBaseContext*>& pendingContexts) {
+    LDVector<IBaseData*>* deformers = part->getBaseDataList();
+    if (deformers == nullptr) return;
+
+    for (int j = 0; j < deformers->size(); ++j) {
+        IBaseData* deformer = (*deformers)[j];
+        if (deformer == nullptr) continue;
+        IBaseContext* deformerContext = deformer->init(*this);
+        if (deformerContext == nullptr) continue;
+
+        deformerContext->partsIndex = partsIndex;
+        pendingDeformers.push_back(deformer);
+        pendingContexts.push_back(deformerContext);
+    }
+}
+
+void ModelContext::createDrawableContexts(PartsData* part, int partsIndex) {
+    LDVector<IDrawData*>* drawables = part->getDrawDataList();
+    if (drawables == nullptr) return;
+
+    for (int j = 0; j < drawables->size(); ++j) {
+        IDrawData* drawable = (*drawables)[j];
+        if (drawable == nullptr) continue;
+        IDrawContext* drawableContext = drawable->init(*this);
+        if (drawableContext == nullptr) continue;
+
+        drawableContext->partsIndex = partsIndex;
+        drawDataList->push_back(drawable);
+        drawContextList->push_back(drawableContext);
+    }
+}
+
+void ModelContext::orderDeformers(LDVector<IBaseData*>& pendingDeformers,
+                                  LDVector<IBaseContext*>& pendingContexts) {
+    BaseDataID* canvasId = BaseDataID::getDstBaseId();
+    const int pendingCount = pendingDeformers.size();
+
+    bool movedAny = true;
+    while (movedAny) {
+        movedAny = false;
+        for (int i = 0; i < pendingCount; ++i) {
+            IBaseData* deformer = pendingDeformers[i];
+            if (deformer == nullptr) continue;
+
+            BaseDataID* parentId = deformer->getTargetBaseDataID();
+            bool parentReady = parentId == nullptr || parentId == canvasId || getBaseDataIndex(parentId) >= 0;
+            if (!parentReady) continue;
+
+            baseDataList->push_back(deformer);
+            baseContextList->push_back(pendingContexts[i]);
+            pendingDeformers[i] = nullptr;
+            movedAny = true;
+        }
+    }
+
+    // Deformers whose parent never became ready are left out; so are their contexts.
+    for (int i = pendingCount - 1; i >= 0; --i) {
+        if (pendingDeformers[i] != nullptr) {
+            delete pendingContexts[i];
+        }
+    }
+}
+
+void ModelContext::addDefinedParams(ModelImpl* modelImpl) {
+    ParamDefSet* definitions = modelImpl->getParamDefSet();
+    if (definitions == nullptr) return;
+    LDVector<ParamDefFloat*>* definitionList = definitions->getParamDefList();
+    if (definitionList == nullptr) return;
+
+    for (int i = 0; i < definitionList->size(); ++i) {
+        ParamDefFloat* definition = (*definitionList)[i];
+        if (definition == nullptr) continue;
+        addFloatParam(definition->getParamID(), definition->getDefaultValue(), definition->getMinValue(),
+                      definition->getMaxValue());
+    }
+}
+
+// ---- update --------------------------------------------------------------------
+
+void ModelContext::update() {
+    markChangedParams();
+    resetDrawOrder();
+
+    for (int i = 0; i < baseDataList->size(); ++i) {
+        IBaseData* deformer = (*baseDataList)[i];
+        IBaseContext* deformerContext = (*baseContextList)[i];
+        deformer->setupInterpolate(*this, deformerContext);
+        deformer->setupTransform(*this, deformerContext);
+    }
+
+    for (int i = 0; i < drawDataList->size(); ++i) {
+        IDrawData* drawable = (*drawDataList)[i];
+        IDrawContext* drawableContext = (*drawContextList)[i];
+        drawable->setupInterpolate(*this, drawableContext);
+        drawable->setupTransform(*this, drawableContext);
+        addToDrawOrder(i, drawableContext->interpolatedDrawOrder);
+    }
+
+    for (int i = 0; i < paramUpdatedFlags->size(); ++i) {
+        (*paramUpdatedFlags)[i] = 0;
+    }
+    needSetup = false;
+}
+
+void ModelContext::markChangedParams() {
+    for (int i = 0; i < paramValues->size(); ++i) {
+        float value = (*paramValues)[i];
+        if (value != (*lastParamValues)[i]) {
+            (*paramUpdatedFlags)[i] = 1;
+            (*lastParamValues)[i] = value;
+        }
+    }
+}
+
+void ModelContext::resetDrawOrder() {
+    int orderSlotCount = IDrawData::totalMaxOrder - IDrawData::totalMinOrder + 1;
+    drawOrderFirst->assign(orderSlotCount, NOT_USED_ORDER, false);
+    drawOrderLast->assign(orderSlotCount, NOT_USED_ORDER, false);
+    drawNext->assign(drawDataList->size(), NO_NEXT, false);
+}
+
+void ModelContext::addToDrawOrder(int drawableIndex, int drawOrder) {
+    // 0xFFFF marks an empty slot, so the 65536th drawable and later ones cannot be
+    // chained; they are set up but not drawn.
+    if (drawableIndex >= NO_NEXT || drawableIndex >= drawNext->size()) return;
+    int orderSlotCount = drawOrderFirst->size() < drawOrderLast->size() ? drawOrderFirst->size()
+                                                                         : drawOrderLast->size();
+    if (orderSlotCount <= 0) return;
+
+    // A draw order outside the process-wide range goes to the nearest end slot.
+    long long slot = static_cast<long long>(drawOrder) - IDrawData::totalMinOrder;
+    if (slot < 0) slot = 0;
+    if (slot >= orderSlotCount) slot = orderSlotCount - 1;
+    int k = static_cast<int>(slot);
+
+    unsigned short index = static_cast<unsigned short>(drawableIndex);
+    if ((*drawOrderLast)[k] == NOT_USED_ORDER) {
+        (*drawOrderFirst)[k] = index;
+    } else {
+        (*drawNext)[(*drawOrderLast)[k]] = index;
+    }
+    (*drawOrderLast)[k] = index;
+}
+
+// ---- draw ----------------------------------------------------------------------
+
+template <class Visit>
+void ModelContext::visitInDrawOrder(Visit visit) {
+    const int drawableCount = drawContextList->size() < drawNext->size() ? drawContextList->size()
+                                                                          : drawNext->size();
+    for (int k = 0; k < drawOrderFirst->size(); ++k) {
+        int i = (*drawOrderFirst)[k];
+        if (i == NOT_USED_ORDER) continue;
+        while (i < drawableCount) {
+            IDrawContext* drawableContext = (*drawContextList)[i];
+            if (drawableContext->available && !drawableContext->outOfRange) {
+                visit((*drawDataList)[i], drawableContext);
+            }
+            int next = (*drawNext)[i];
+            if (next == NO_NEXT || next <= i) break;
+            i = next;
+        }
+    }
+}
+
+void ModelContext::draw(DrawParam& drawParam) {
+    drawParam.setupDraw();
+    visitInDrawOrder([&](IDrawData* drawable, IDrawContext* drawableContext) {
+        drawableContext->partsOpacity = getPartsOpacity(drawableContext->partsIndex);
+        drawable->draw(drawParam, *this, drawableContext);
+    });
+}
+
+void ModelContext::updateZBuffer_TestImpl(float startZ, float stepZ) {
+    float z = startZ;
+    visitInDrawOrder([&](IDrawData* drawable, IDrawContext* drawableContext) {
+        drawable->setZ_TestImpl(*this, drawableContext, z);
+        z += stepZ;
+    });
+}
+
+void ModelContext::deviceLost() {
+    for (int i = 0; i < drawDataList->size(); ++i) {
+        (*drawDataList)[i]->deviceLost((*drawContextList)[i]);
+    }
+}
+
+// ---- Parameter store -----------------------------------------------------------
+
+int ModelContext::getParamIndex(ParamID* id) {
+    for (int i = paramIDList->size() - 1; i >= 0; --i) {
+        if ((*paramIDList)[i] == id) return i;
+    }
+    return addFloatParam(id, 0.0f, UNDEFINED_PARAM_MIN, UNDEFINED_PARAM_MAX);
+}
+
+int ModelContext::addFloatParam(ParamID* id, float value, float min, float max) {
+    paramIDList->push_back(id, false);
+    paramValues->push_back(value, false);
+    lastParamValues->push_back(value, false);
+    paramMinValues->push_back(min, false);
+    paramMaxValues->push_back(max, false);
+    paramUpdatedFlags->push_back(1, false);
+    return paramIDList->size() - 1;
+}
+
+void ModelContext::setParamFloat(unsigned int index, float value) {
+    if (std::isnan(value)) value = 0.0f;
+    if (index >= static_cast<unsigned int>(paramValues->size())) return;
+
+    float min = (*paramMinValues)[index];
+    float max = (*paramMaxValues)[index];
+    if (value < min) {
+        value = min;
+    } else if (value > max) {
+        value = max;
+    }
+    (*paramValues)[index] = value;
+}
+
+void ModelContext::saveParam() {
+    for (int i = 0; i < paramValues->size(); ++i) {
+        float value = (*paramValues)[i];
+        if (i < savedParamValues->size()) {
+            (*savedParamValues)[i] = value;
+        } else {
+            savedParamValues->push_back(value, false);
+        }
+    }
+}
+
+void ModelContext::loadParam() {
+    int restoredCount = savedParamValues->size() < paramValues->size() ? savedParamValues->size()
+                                                                       : paramValues->size();
+    for (int i = 0; i < restoredCount; ++i) {
+        (*paramValues)[i] = (*savedParamValues)[i];
+    }
+}
+
+// ---- Parts ---------------------------------------------------------------------
+
+void ModelContext::setPartsOpacity(int index, float opacity) {
+    if (index < 0 || index >= partsContextList->size()) return;
+    (*partsContextList)[index]->setOpacity(opacity);
+}
+
+float ModelContext::getPartsOpacity(int index) {
+    if (index < 0 || index >= partsContextList->size()) return 0.0f;
+    return (*partsContextList)[index]->getOpacity();
+}
+
+// ---- Look-ups --------------------------------------------------------------------
+
+int ModelContext::getBaseDataIndex(BaseDataID* id) {
+    for (int i = baseDataList->size() - 1; i >= 0; --i) {
+        IBaseData* deformer = (*baseDataList)[i];
+        if (deformer != nullptr && deformer->getBaseDataID() == id) return i;
+    }
+    return -1;
+}
+
+int ModelContext::getDrawDataIndex(DrawDataID* id) {
+    for (int i = drawDataList->size() - 1; i >= 0; --i) {
+        IDrawData* drawable = (*drawDataList)[i];
+        if (drawable != nullptr && drawable->getDrawDataID() == id) return i;
+    }
+    return -1;
+}
+
+int ModelContext::getPartsDataIndex(PartsDataID* id) {
+    for (int i = partsDataList->size() - 1; i >= 0; --i) {
+        PartsData* part = (*partsDataList)[i];
+        if (part != nullptr && part->getPartsDataID() == id) return i;
+    }
+    return -1;
+}
+
+void ModelContext::setBaseData(unsigned int index, IBaseData* data) {
+    if (index >= static_cast<unsigned int>(baseDataList->size())) return;
+    if (data == nullptr || data == (*baseDataList)[index]) return;
+
+    // The slot's context was made by the deformer it replaces and may be of another
+    // class; the new deformer gets one of its own, in the same part.
+    IBaseContext* dataContext = data->init(*this);
+    if (dataContext == nullptr) return;
+    IBaseContext* replacedContext = (*baseContextList)[index];
+    dataContext->partsIndex = replacedContext->partsIndex;
+    (*baseDataList)[index] = data;
+    (*baseContextList)[index] = dataContext;
+    delete replacedContext;
+}
+
+}  // namespace kinemo
