@@ -19,15 +19,15 @@ public:
     // plus the back-pointer word in the bin of large blocks.
     unsigned int getChunkSize(unsigned int size);
 
-    unsigned int chunkSize;       // bytes per chunk, back-pointer word included; 0 for large blocks
-    unsigned int pageSize;        // bytes requested per page; 0 for large blocks
-    unsigned short chunkCount;    // chunks per page
-    unsigned short binNo;         // index of the bin in its holder
-    unsigned int fullMask0;       // flag words of a page whose chunks are all in use
+    unsigned int chunkSize;     // bytes per chunk, back-pointer word included; 0 for large blocks
+    unsigned int pageSize;      // bytes requested per page; 0 for large blocks
+    unsigned short chunkCount;  // chunks per page
+    unsigned short binNo;       // index of the bin in its holder
+    unsigned int fullMask0;     // flag words of a page whose chunks are all in use
     unsigned int fullMask1;
     unsigned int fullMask2;
-    MHPageHeaderTmp* fullPages;   // pages without a free chunk, or null; owned (page memory)
-    MHPageHeaderTmp* pages;       // pages with a free chunk, or null; owned (page memory)
+    MHPageHeaderTmp* fullPages;  // pages without a free chunk, or null; owned (page memory)
+    MHPageHeaderTmp* pages;      // pages with a free chunk, or null; owned (page memory)
 };
 
 }  // namespace kinemo

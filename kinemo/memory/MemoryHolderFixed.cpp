@@ -115,8 +115,8 @@ char* MemoryHolderFixed::getAvailablePtr(MHPageHeaderFixed* page, unsigned int s
 // puts it at the head of the list. Answers the back-pointer word of its first
 // block, or null when the page size would overflow or the allocator gives nothing.
 char* MemoryHolderFixed::createNewPage(unsigned int size, int align) {
-    unsigned long long neededBytes =
-        static_cast<unsigned long long>(size) + static_cast<unsigned int>(align) + PAGE_HEADER_RESERVE + WORD_SIZE;
+    unsigned long long neededBytes = static_cast<unsigned long long>(size) +
+                                     static_cast<unsigned int>(align) + PAGE_HEADER_RESERVE + WORD_SIZE;
     if (neededBytes > UINT_MAX) return nullptr;
     unsigned int pageBytes = static_cast<unsigned int>(neededBytes);
     if (pageBytes < holderPageSize) pageBytes = holderPageSize;
@@ -127,7 +127,8 @@ char* MemoryHolderFixed::createNewPage(unsigned int size, int align) {
     MHPageHeaderFixed* page = new (memory) MHPageHeaderFixed();
     page->endPtr = memory + pageBytes;
     page->pageSize = pageBytes;
-    std::uintptr_t firstBlock = roundUp(reinterpret_cast<std::uintptr_t>(memory) + PAGE_HEADER_RESERVE, align);
+    std::uintptr_t firstBlock =
+        roundUp(reinterpret_cast<std::uintptr_t>(memory) + PAGE_HEADER_RESERVE, align);
     page->startPtr = reinterpret_cast<char*>(firstBlock) - WORD_SIZE;
     page->restSize = static_cast<unsigned int>(page->endPtr - page->startPtr);
     poisonMemory(memory + sizeof(MHPageHeaderFixed), pageBytes - sizeof(MHPageHeaderFixed));

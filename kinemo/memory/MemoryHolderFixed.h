@@ -55,14 +55,14 @@ private:
     void restoreOrder(MHPageHeaderFixed* page);
     MHPageHeaderFixed* findPrevPage(MHPageHeaderFixed* page);
 
-    MHPageHeaderFixed* pages;       // head of the pages with room; owned (page memory)
-    MHPageHeaderFixed* fullPages;   // head of the full pages; owned (page memory)
-    LDAllocator::Type allocType;    // type of every page request
-    const char* holderName;         // the owner's name for the holder; not owned
-    int holderNo;                   // serial number of the holder
-    unsigned int holderPageSize;    // smallest page requested, in bytes
+    MHPageHeaderFixed* pages;      // head of the pages with room; owned (page memory)
+    MHPageHeaderFixed* fullPages;  // head of the full pages; owned (page memory)
+    LDAllocator::Type allocType;   // type of every page request
+    const char* holderName;        // the owner's name for the holder; not owned
+    int holderNo;                  // serial number of the holder
+    unsigned int holderPageSize;   // smallest page requested, in bytes
 
-    static int holderAmount;        // fixed holders made so far in the process
+    static int holderAmount;  // fixed holders made so far in the process
 };
 
 }  // namespace kinemo

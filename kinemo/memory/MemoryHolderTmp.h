@@ -64,7 +64,7 @@ private:
     int holderNo;                 // serial number of the holder
     MHBin bins[BIN_COUNT];        // the six size classes
 
-    static int holderAmount;      // temporary holders made so far in the process
+    static int holderAmount;  // temporary holders made so far in the process
 };
 
 }  // namespace kinemo

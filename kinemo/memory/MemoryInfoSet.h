@@ -17,16 +17,16 @@ public:
     void removeMemoryInfo(void* ptr);
     void dumpList(MemoryInfo* info);
 
-    const char* setName;        // name of the set; not owned
-    int totalMemory;            // bytes ever allocated
-    int totalCount;             // blocks ever allocated
-    int curMemory;              // bytes in use
-    int curCount;               // blocks in use
-    int peakMemory;             // most bytes in use at once
-    int peakCount;              // most blocks in use at once
-    int unmanagedMemory;        // bytes taken straight from the allocator
-    int unmanagedCount;         // blocks taken straight from the allocator
-    int infoCount;              // records in the set
+    const char* setName;  // name of the set; not owned
+    int totalMemory;      // bytes ever allocated
+    int totalCount;       // blocks ever allocated
+    int curMemory;        // bytes in use
+    int curCount;         // blocks in use
+    int peakMemory;       // most bytes in use at once
+    int peakCount;        // most blocks in use at once
+    int unmanagedMemory;  // bytes taken straight from the allocator
+    int unmanagedCount;   // blocks taken straight from the allocator
+    int infoCount;        // records in the set
 };
 
 }  // namespace kinemo

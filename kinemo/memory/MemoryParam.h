@@ -36,11 +36,11 @@ public:
     AMemoryHolder* getMemoryHolderGPU() const { return memoryHolderGPU; }
 
 private:
-    AMemoryHolder* curMemoryHolder;    // where allocations go now; not owned
-    LDAllocator::Type curAllocType;    // type last selected; MAIN at first
-    int curAlign;                      // bytes; sizeof(void*), never changed
-    AMemoryHolder* memoryHolderMain;   // holder for MAIN; not owned
-    AMemoryHolder* memoryHolderGPU;    // holder for GPU, or null; not owned
+    AMemoryHolder* curMemoryHolder;   // where allocations go now; not owned
+    LDAllocator::Type curAllocType;   // type last selected; MAIN at first
+    int curAlign;                     // bytes; sizeof(void*), never changed
+    AMemoryHolder* memoryHolderMain;  // holder for MAIN; not owned
+    AMemoryHolder* memoryHolderGPU;   // holder for GPU, or null; not owned
 };
 
 }  // namespace kinemo

@@ -55,7 +55,8 @@ void UtMemory::staticInit_notForClientCall(LDAllocator* allocator) {
     if (!tmpParamBlock) return;
     tmpMemoryParam = new (tmpParamBlock) MemoryParam(tmpMemoryHolder, nullptr);
 
-    staticMemoryHolder = new (tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "global-static", STATIC_PAGE_SIZE);
+    staticMemoryHolder =
+        new (tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "global-static", STATIC_PAGE_SIZE);
     if (!staticMemoryHolder) return;
     staticMemoryParam = new (tmpMemoryParam) MemoryParam(staticMemoryHolder, nullptr);
 }
