@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kinemo/io/ByteBuffer.h"
+#include "kinemo/io/ISerializableV2.h"
 #include "kinemo/io/ObjectSpec.h"
 #include "kinemo/memory/LDObject.h"
 #include "kinemo/type/LDVector.h"
@@ -57,8 +58,8 @@ class PartsDataID;
 //
 //   void PivotManager::readV2(BReader& reader, MemoryParam* memParam) {
 //       ObjectSpec pivots = ObjectSpec::record(67);
-//       paramPivotsList = reinterpret_cast<LDVector<ParamPivots*>*>(
-//           reader.readVectorObject(memParam, pivots));         // a wrong element becomes null
+//       paramPivotsList = reader.readRecordVector<ParamPivots>(memParam, pivots);
+//                                                               // a wrong element becomes null
 //   }
 //   void ParamPivots::readV2(BReader& reader, MemoryParam* memParam) {
 //       paramID = reader.readParamID();                         // tag 60, or a back-reference to one
@@ -140,6 +141,27 @@ public:
     // Null when the stream holds no such vector. The caller owns the vector and
     // its elements.
     LDVector<void*>* readVectorObject(MemoryParam* memParam, const ObjectSpec& elementSpec);
+
+    // As readVectorObject for a vector of records of class T (elementSpec admits
+    // only classes that are, or derive from, T), answered as a vector of T*
+    // created in memParam: a record's list is then used through its own element
+    // type, never as the stream's vector of another type. Null elements stay null.
+    template <class T>
+    LDVector<T*>* readRecordVector(MemoryParam* memParam, const ObjectSpec& elementSpec) {
+        LDVector<void*>* read = readVectorObject(memParam, elementSpec);
+        if (read == nullptr) return nullptr;
+        LDVector<T*>* typed = new (memParam) LDVector<T*>(memParam);
+        if (typed != nullptr) typed->prepare_capacity(read->size());
+        for (int i = 0; i < read->size(); ++i) {
+            T* element = static_cast<T*>(static_cast<ISerializableV2*>((*read)[i]));
+            int before = (typed != nullptr) ? typed->size() : 0;
+            if (typed != nullptr) typed->push_back(element);
+            // Without room for it the element has no owner: delete it at once.
+            if (typed == nullptr || typed->size() == before) delete element;
+        }
+        delete read;
+        return typed;
+    }
 
     // --- The table of loaded objects ---------------------------------------------
 

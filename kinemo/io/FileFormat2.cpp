@@ -4,6 +4,13 @@
 #include "kinemo/base/BDAffine.h"
 #include "kinemo/base/BDBoxGrid.h"
 #include "kinemo/io/ISerializableV2.h"
+#include "kinemo/model/AvatarPartsItem.h"
+#include "kinemo/model/ModelImpl.h"
+#include "kinemo/model/ParamDefFloat.h"
+#include "kinemo/model/ParamDefSet.h"
+#include "kinemo/model/PartsData.h"
+#include "kinemo/param/ParamPivots.h"
+#include "kinemo/param/PivotManager.h"
 
 namespace kinemo {
 
@@ -20,16 +27,16 @@ struct ClassEntry {
 // library: { 66, &FileFormat2::create<PivotManager> }.
 const ClassEntry CLASS_TABLE[] = {
     {65, &FileFormat2::create<BDBoxGrid>},
-    {66, nullptr},   // PivotManager
-    {67, nullptr},   // ParamPivots
+    {66, &FileFormat2::create<PivotManager>},
+    {67, &FileFormat2::create<ParamPivots>},
     {68, &FileFormat2::create<BDAffine>},
     {69, &FileFormat2::create<AffineEnt>},
     {70, nullptr},   // DDTexture
-    {131, nullptr},  // ParamDefFloat
-    {133, nullptr},  // PartsData
-    {136, nullptr},  // ModelImpl
-    {137, nullptr},  // ParamDefSet
-    {142, nullptr},  // AvatarPartsItem
+    {131, &FileFormat2::create<ParamDefFloat>},
+    {133, &FileFormat2::create<PartsData>},
+    {136, &FileFormat2::create<ModelImpl>},
+    {137, &FileFormat2::create<ParamDefSet>},
+    {142, &FileFormat2::create<AvatarPartsItem>},
 };
 
 const int TEST_HOOK_CAPACITY = 16;

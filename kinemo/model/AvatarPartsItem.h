@@ -18,7 +18,7 @@ class PartsDataID;
 class AvatarPartsItem : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 142;
+    static constexpr int CLASS_NO = 142;
     // Live AvatarPartsItem objects; counted for diagnostics only.
     static int INSTANCE_COUNT;
 

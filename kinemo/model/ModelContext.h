@@ -41,8 +41,8 @@ public:
     // Marks an empty slot of drawOrderFirst/drawOrderLast and the end of a
     // drawNext chain. A model can therefore hold at most 65535 drawables; with
     // more, the drawables from index 65535 on are set up but never drawn.
-    static const unsigned short NO_NEXT = 0xFFFF;
-    static const unsigned short NOT_USED_ORDER = 0xFFFF;
+    static constexpr unsigned short NO_NEXT = 0xFFFF;
+    static constexpr unsigned short NOT_USED_ORDER = 0xFFFF;
 
     // Stores the owner (not owned; may be null for a context used on its own),
     // sets needSetup and initVersion -1, creates the two page holders, the

@@ -21,7 +21,7 @@ class PartsData;
 class ModelImpl : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 136;
+    static constexpr int CLASS_NO = 136;
     // Live ModelImpl objects; counted for diagnostics only.
     static int INSTANCE_COUNT;
 
@@ -59,13 +59,13 @@ public:
 private:
     void deletePartsDataList();
 
-    ParamDefSet* paramDefSet;               // owned; null until read or initDirect
-    LDVector<PartsData*>* partsDataList;    // owned with elements; null until read or initDirect
-    int canvasWidth;                        // model units
-    int canvasHeight;                       // model units
-    MemoryParam* memoryParam;               // owned; over the two holders below
-    MemoryHolderFixed* memoryHolderMain;    // owned; MAIN pages named "ModelImpl"
-    MemoryHolderFixed* memoryHolderGPU;     // owned; GPU pages named "ModelImpl-GPU"
+    ParamDefSet* paramDefSet;             // owned; null until read or initDirect
+    LDVector<PartsData*>* partsDataList;  // owned with elements; null until read or initDirect
+    int canvasWidth;                      // model units
+    int canvasHeight;                     // model units
+    MemoryParam* memoryParam;             // owned; over the two holders below
+    MemoryHolderFixed* memoryHolderMain;  // owned; MAIN pages named "ModelImpl"
+    MemoryHolderFixed* memoryHolderGPU;   // owned; GPU pages named "ModelImpl-GPU"
 
     ModelImpl(const ModelImpl&) = delete;
     ModelImpl& operator=(const ModelImpl&) = delete;

@@ -16,7 +16,7 @@ class ParamID;
 class ParamDefFloat : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 131;
+    static constexpr int CLASS_NO = 131;
 
     // Limits and default 0, no identifier, until readV2 or initDirect.
     ParamDefFloat();

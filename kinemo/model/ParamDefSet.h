@@ -14,7 +14,7 @@ class ParamDefFloat;
 class ParamDefSet : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 137;
+    static constexpr int CLASS_NO = 137;
 
     // No definition list.
     ParamDefSet();

@@ -20,9 +20,15 @@ class PartsDataID;
 class PartsData : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 133;
+    static constexpr int CLASS_NO = 133;
     // Live PartsData objects; counted for diagnostics only.
     static int INSTANCE_COUNT;
+
+    // Whether a record of class number classNo can stand in a deformer list (a
+    // warp deformer, 65, or a rotation deformer, 68) or in a drawable list (a
+    // textured mesh, 70). Used by the readers of such lists.
+    static bool isBaseDataClassNo(int classNo);
+    static bool isDrawDataClassNo(int classNo);
 
     // Visible, flag off, no identifier, no lists.
     PartsData();
@@ -72,11 +78,11 @@ private:
     static void deleteBaseDataList(LDVector<IBaseData*>* list);
     static void deleteDrawDataList(LDVector<IDrawData*>* list);
 
-    bool visible;                         // starts visible (opacity 1.0) or hidden (0.0)
-    bool extraFlag;                       // first flag bit; not consulted
-    PartsDataID* partsDataID;             // the part's identifier; interned, not owned
-    LDVector<IBaseData*>* baseDataList;   // deformers, file order; owned with elements; may be null
-    LDVector<IDrawData*>* drawDataList;   // drawables, file order; owned with elements; may be null
+    bool visible;                        // starts visible (opacity 1.0) or hidden (0.0)
+    bool extraFlag;                      // first flag bit; not consulted
+    PartsDataID* partsDataID;            // the part's identifier; interned, not owned
+    LDVector<IBaseData*>* baseDataList;  // deformers, file order; owned with elements; may be null
+    LDVector<IDrawData*>* drawDataList;  // drawables, file order; owned with elements; may be null
 
     PartsData(const PartsData&) = delete;
     PartsData& operator=(const PartsData&) = delete;

@@ -18,7 +18,7 @@ class ParamID;
 class ParamPivots : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 67;
+    static constexpr int CLASS_NO = 67;
 
     // No pivots, no parameter, index not looked up, result index 0 and t 0.
     ParamPivots();

@@ -25,10 +25,10 @@ class ParamPivots;
 class PivotManager : public ISerializableV2 {
 public:
     // Class number of this record in the model file.
-    static const int CLASS_NO = 66;
+    static constexpr int CLASS_NO = 66;
     // Most parameters that can lie between pivots at once: the corner table holds
     // 2^MAX_INTERPOLATION_COUNT = PIVOT_TABLE_SIZE entries.
-    static const int MAX_INTERPOLATION_COUNT = 6;
+    static constexpr int MAX_INTERPOLATION_COUNT = 6;
 
     // No list (paramPivotsList null).
     PivotManager();
@@ -43,7 +43,7 @@ public:
     // For objects built in code: an empty list with its storage from memParam.
     void initDirect(MemoryParam* memParam);
     // Appends pivots (owned from now on) to the list made by initDirect or read
-    // from the file. Does nothing without a list.
+    // from the file. Without a list, one is made first in the temporary memory.
     void addParamPivots(ParamPivots* pivots);
 
     // Number of parameters (0 without a list).

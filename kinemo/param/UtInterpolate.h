@@ -38,9 +38,8 @@ public:
     // blended points to dstPoints: x of point m at dstPoints[ptOffset + m * ptStep],
     // y right after it; the floats in between are left alone. dstPoints may be one
     // of the key forms.
-    static void interpolatePoints(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange,
-                                  int numPts, LDVector<float*>& pivotPoints, float* dstPoints,
-                                  int ptOffset, int ptStep);
+    static void interpolatePoints(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange, int numPts,
+                                  LDVector<float*>& pivotPoints, float* dstPoints, int ptOffset, int ptStep);
 
 private:
     // Runs the pivot search and fills ctx's scratch tables; answers the number of
