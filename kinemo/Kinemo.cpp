@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "kinemo/id/ID.h"
+#include "kinemo/io/ByteBuffer.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/util/UtDebug.h"
 
@@ -50,14 +52,16 @@ void Kinemo::startServices(LDAllocator* allocator) {
     // The memory front comes first: every later step allocates.
     UtMemory::staticInit_notForClientCall(allocator);
     printBannerOnce();
-    // The identifier registry, the byte stream's byte-order flag and the shared
-    // JSON constants start here, in that order.
+    ID::staticInit_notForClientCall();
+    ByteBuffer::staticInit_notForClientCall();
+    // The shared JSON constants start here.
 }
 
 void Kinemo::releaseServices() {
-    // The identifier registry, then the shared JSON constants, are released here;
-    // the byte stream's flag needs no release. The memory front goes last: they
-    // live in its holders.
+    // The identifier registry first, then the shared JSON constants; the byte
+    // stream's flag needs no release. The memory front goes last: they live in
+    // its holders.
+    ID::staticRelease_notForClientCall();
     UtMemory::staticRelease_notForClientCall();
 }
 

@@ -20,14 +20,18 @@ BaseDataID::BaseDataID(const char* name) : idName(name, ID::memParam) {}
 
 BaseDataID::BaseDataID(const RefString& name) : idName(name, ID::memParam) {}
 
-BaseDataID::~BaseDataID() { idName.clear(); }
+BaseDataID::~BaseDataID() {
+    idName.clear();
+}
 
 BaseDataID* BaseDataID::getID(const LDString& name) {
-    return lookup(idlist_BaseDataID, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return candidateName == name; });
+    return lookup(idlist_BaseDataID, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return candidateName == name; });
 }
 
 BaseDataID* BaseDataID::getID(const RefString& name) {
-    return lookup(idlist_BaseDataID, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
+    return lookup(idlist_BaseDataID, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
 }
 
 BaseDataID* BaseDataID::getDstBaseId() {

@@ -27,8 +27,8 @@ public:
 
     // The interned deformer identifier of name (never null). The search runs from
     // the most recently interned name down; a name not found is interned.
-    static BaseDataID* getID(const LDString& name);  // length, hash and bytes equal
-    static BaseDataID* getID(const RefString& name); // length and bytes equal
+    static BaseDataID* getID(const LDString& name);   // length, hash and bytes equal
+    static BaseDataID* getID(const RefString& name);  // length and bytes equal
 
     // The identifier named "DST_BASE" (no parent deformer: the canvas itself),
     // looked up on first use and cached in dstBaseId.

@@ -19,14 +19,18 @@ DrawDataID::DrawDataID(const char* name) : idName(name, ID::memParam) {}
 
 DrawDataID::DrawDataID(const RefString& name) : idName(name, ID::memParam) {}
 
-DrawDataID::~DrawDataID() { idName.clear(); }
+DrawDataID::~DrawDataID() {
+    idName.clear();
+}
 
 DrawDataID* DrawDataID::getID(const LDString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return candidateName == name; });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return candidateName == name; });
 }
 
 DrawDataID* DrawDataID::getID(const RefString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
 }
 
 void DrawDataID::releaseStored_notForClientCall() {

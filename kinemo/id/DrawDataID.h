@@ -27,8 +27,8 @@ public:
 
     // The interned drawable identifier of name (never null). The search runs from
     // the most recently interned name down; a name not found is interned.
-    static DrawDataID* getID(const LDString& name);  // length, hash and bytes equal
-    static DrawDataID* getID(const RefString& name); // length and bytes equal
+    static DrawDataID* getID(const LDString& name);   // length, hash and bytes equal
+    static DrawDataID* getID(const RefString& name);  // length and bytes equal
 
     // Deletes every drawable identifier (last to first) and the list, and sets the
     // list to null. Called by ID::staticRelease_notForClientCall.

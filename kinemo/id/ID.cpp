@@ -19,7 +19,8 @@ const unsigned int ID_PAGE_SIZE = 2048;
 }  // namespace
 
 void ID::staticInit_notForClientCall() {
-    memoryHolderFixedMain = new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "ID", ID_PAGE_SIZE);
+    memoryHolderFixedMain =
+        new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "ID", ID_PAGE_SIZE);
     memParam = new (UtMemory::tmpMemoryParam) MemoryParam(memoryHolderFixedMain, nullptr);
 }
 

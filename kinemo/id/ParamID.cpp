@@ -19,18 +19,23 @@ ParamID::ParamID(const char* name) : idName(name, ID::memParam) {}
 
 ParamID::ParamID(const RefString& name) : idName(name, ID::memParam) {}
 
-ParamID::~ParamID() { idName.clear(); }
+ParamID::~ParamID() {
+    idName.clear();
+}
 
 ParamID* ParamID::getID(const LDString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return candidateName == name; });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return candidateName == name; });
 }
 
 ParamID* ParamID::getID(const char* name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [name](const LDString& candidateName) { return candidateName == name; });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [name](const LDString& candidateName) { return candidateName == name; });
 }
 
 ParamID* ParamID::getID(const RefString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
 }
 
 void ParamID::releaseStored_notForClientCall() {

@@ -27,9 +27,9 @@ public:
 
     // The interned parameter identifier of name (never null). The search runs from
     // the most recently interned name down; a name not found is interned.
-    static ParamID* getID(const LDString& name);  // length, hash and bytes equal
-    static ParamID* getID(const char* name);      // length and bytes equal
-    static ParamID* getID(const RefString& name); // length and bytes equal
+    static ParamID* getID(const LDString& name);   // length, hash and bytes equal
+    static ParamID* getID(const char* name);       // length and bytes equal
+    static ParamID* getID(const RefString& name);  // length and bytes equal
 
     // Deletes every parameter identifier (last to first) and the list, and sets the
     // list to null. Called by ID::staticRelease_notForClientCall.

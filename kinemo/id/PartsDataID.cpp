@@ -19,14 +19,18 @@ PartsDataID::PartsDataID(const char* name) : idName(name, ID::memParam) {}
 
 PartsDataID::PartsDataID(const RefString& name) : idName(name, ID::memParam) {}
 
-PartsDataID::~PartsDataID() { idName.clear(); }
+PartsDataID::~PartsDataID() {
+    idName.clear();
+}
 
 PartsDataID* PartsDataID::getID(const LDString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return candidateName == name; });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return candidateName == name; });
 }
 
 PartsDataID* PartsDataID::getID(const RefString& name) {
-    return lookup(idlist, INITIAL_CAPACITY, name, [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
+    return lookup(idlist, INITIAL_CAPACITY, name,
+                  [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
 }
 
 void PartsDataID::releaseStored_notForClientCall() {

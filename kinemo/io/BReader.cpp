@@ -47,14 +47,18 @@ const int FLAG_USHORT_ARRAY = 1;
 const int LOAD_OBJECTS_CAPACITY = 10000;
 
 bool isIdentifierKind(ObjectKind kind) {
-    return kind == ObjectKind::DRAW_DATA_ID || kind == ObjectKind::BASE_DATA_ID || kind == ObjectKind::PARAM_ID ||
-           kind == ObjectKind::PARTS_DATA_ID;
+    return kind == ObjectKind::DRAW_DATA_ID || kind == ObjectKind::BASE_DATA_ID ||
+           kind == ObjectKind::PARAM_ID || kind == ObjectKind::PARTS_DATA_ID;
 }
 
-ObjectInfo noObject() { return ObjectInfo{ObjectKind::NONE, 0, 0, -1, -1}; }
+ObjectInfo noObject() {
+    return ObjectInfo{ObjectKind::NONE, 0, 0, -1, -1};
+}
 
 // Dimension 2 arrays of these element tags hold no data after their count.
-bool isEmptyElementTag(int elementTag) { return elementTag >= 2 && elementTag <= 9; }
+bool isEmptyElementTag(int elementTag) {
+    return elementTag >= 2 && elementTag <= 9;
+}
 
 }  // namespace
 
@@ -93,7 +97,8 @@ ISerializableV2* BReader::readRecord(MemoryParam* memParam, int classNo) {
     return static_cast<ISerializableV2*>(readObjectOf(memParam, ObjectSpec::record(classNo)));
 }
 
-ISerializableV2* BReader::readRecord(MemoryParam* memParam, bool (*acceptClassNo)(int classNo), int* classNo) {
+ISerializableV2* BReader::readRecord(MemoryParam* memParam, bool (*acceptClassNo)(int classNo),
+                                     int* classNo) {
     ObjectInfo info = noObject();
     void* record = readObjectOf(memParam, ObjectSpec::record(acceptClassNo), &info);
     if (classNo != nullptr) *classNo = record != nullptr ? info.classNo : 0;
@@ -151,7 +156,8 @@ LDVector<void*>* BReader::readVectorObject(MemoryParam* memParam, const ObjectSp
 
 // One object: its tag (unless given), its data, its table entry. What expected does
 // not accept is deleted and registered as null.
-void* BReader::readTagged(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* info) {
+void* BReader::readTagged(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected,
+                          ObjectInfo* info) {
     bitCount = 0;
     if (info != nullptr) *info = noObject();
     if (!enterLevel()) return nullptr;
@@ -195,7 +201,8 @@ void* BReader::readBackReference(const ObjectSpec& expected, ObjectInfo* info) {
 }
 
 // The data of a tag other than 33; built receives kind, class number and count.
-void* BReader::readValue(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* built) {
+void* BReader::readValue(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected,
+                         ObjectInfo* built) {
     switch (tag) {
         case TAG_NULL:
             return nullptr;
@@ -323,7 +330,8 @@ void* BReader::readRecordData(MemoryParam* memParam, int classNo, ObjectInfo* bu
 
 // Tag 15: num n, then n objects. A vector expected does not accept is read with
 // its elements (each deleted at once) and never built.
-LDVector<void*>* BReader::readObjectArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built) {
+LDVector<void*>* BReader::readObjectArray(MemoryParam* memParam, const ObjectSpec& expected,
+                                          ObjectInfo* built) {
     const bool accepted = expected.accepts(ObjectKind::VECTOR, 1, 0);
     LDVector<void*>* elements = readArrayLevel(memParam, 0, 1, accepted ? expected : ObjectSpec::nothing());
     if (elements != nullptr) {
@@ -350,11 +358,10 @@ void* BReader::readNestedArray(MemoryParam* memParam, const ObjectSpec& expected
 }
 
 // One level of an array: num n, then n objects (dimension 1) or n levels of
-// dimension - 1, each inner level one more level of nesting. levelSpec is what this level's vector has to be: its elements
-// are read against levelSpec.elementOf(); nothing() reads and deletes them and
-// builds no vector. A count that the bytes left cannot hold (every element takes
-// at least one byte) is a range error and reads as an empty level; the level
-// stops early at the end of the data.
+// dimension - 1, each inner level one more level of nesting. levelSpec is what this level's vector has to be:
+// its elements are read against levelSpec.elementOf(); nothing() reads and deletes them and builds no vector.
+// A count that the bytes left cannot hold (every element takes at least one byte) is a range error and reads
+// as an empty level; the level stops early at the end of the data.
 LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, int dimension,
                                          const ObjectSpec& levelSpec) {
     if (dimension < 1) return nullptr;
@@ -643,6 +650,8 @@ LDVector<double>* BReader::readArrayDoubleAsVector(MemoryParam* memParam) {
     return byteBuffer.readArrayDoubleAsVector(memParam);
 }
 
-void BReader::rollback(int n) { byteBuffer.rollback(n); }
+void BReader::rollback(int n) {
+    byteBuffer.rollback(n);
+}
 
 }  // namespace kinemo

@@ -74,7 +74,7 @@ class PartsDataID;
 class BReader : public LDObject {
 public:
     // The deepest nesting of objects and array levels the reader follows.
-    static const int MAX_NESTING = 256;
+    static constexpr int MAX_NESTING = 256;
 
     // Reads data[0 ... length - 1] (not copied, not owned); formatVersion 0, bit
     // state 0, an empty table with room for 10000 entries.
@@ -111,7 +111,8 @@ public:
     ISerializableV2* readRecord(MemoryParam* memParam, int classNo);
     // A record whose class number passes acceptClassNo, or null; its number goes
     // to *classNo (may be null; 0 for null).
-    ISerializableV2* readRecord(MemoryParam* memParam, bool (*acceptClassNo)(int classNo), int* classNo = nullptr);
+    ISerializableV2* readRecord(MemoryParam* memParam, bool (*acceptClassNo)(int classNo),
+                                int* classNo = nullptr);
     // A record of class number classNo as its class T (which must be the class
     // FileFormat2 creates for classNo), or null.
     template <class T>
@@ -231,7 +232,8 @@ private:
     void* readRecordData(MemoryParam* memParam, int classNo, ObjectInfo* built);
     LDVector<void*>* readObjectArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
     void* readNestedArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
-    LDVector<void*>* readArrayLevel(MemoryParam* memParam, int elementTag, int dimension, const ObjectSpec& levelSpec);
+    LDVector<void*>* readArrayLevel(MemoryParam* memParam, int elementTag, int dimension,
+                                    const ObjectSpec& levelSpec);
     void* readArrayObject(MemoryParam* memParam, ObjectKind kind, int* count);
     static bool appendElement(LDVector<void*>* elements, void* element);
     int registerObject(void* object, const ObjectInfo& info);

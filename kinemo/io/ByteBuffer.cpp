@@ -1,9 +1,9 @@
 #include "kinemo/io/ByteBuffer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtString.h"
 #include "kinemo/util/UtSystem.h"
 
@@ -16,7 +16,9 @@ namespace {
 const int NUM_BYTES_MAX = 4;
 
 // Vector storage of a null MemoryParam comes from the temporary memory.
-MemoryParam* storageFor(MemoryParam* memParam) { return memParam != nullptr ? memParam : UtMemory::tmpMemoryParam; }
+MemoryParam* storageFor(MemoryParam* memParam) {
+    return memParam != nullptr ? memParam : UtMemory::tmpMemoryParam;
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ ByteBuffer::ByteBuffer(const char* data, int length)
 
 ByteBuffer::~ByteBuffer() {}
 
-void ByteBuffer::staticInit_notForClientCall() { isBigEndianSys = UtSystem::isBigEndian(); }
+void ByteBuffer::staticInit_notForClientCall() {
+    isBigEndianSys = UtSystem::isBigEndian();
+}
 
 int ByteBuffer::getRemaining() const {
     if (readPos < bufferStart || readPos > bufferEnd) return 0;
@@ -61,7 +65,9 @@ int ByteBuffer::readByte() {
     return static_cast<unsigned char>(*readPos++);
 }
 
-bool ByteBuffer::readBoolean() { return readByte() != 0; }
+bool ByteBuffer::readBoolean() {
+    return readByte() != 0;
+}
 
 int ByteBuffer::readShort() {
     if (!hasBytes(2)) {
@@ -139,7 +145,7 @@ LDString* ByteBuffer::readString(MemoryParam* memParam) {
     }
     LDString* text = new (memParam) LDString(readPos, length, nullptr);
     readPos += length;
-    if (text != nullptr && text->length() != length) std::puts("string length not match!!");
+    if (text != nullptr && text->length() != length) UtDebug::println("string length not match!!");
     return text;
 }
 
@@ -179,7 +185,8 @@ int* ByteBuffer::readArrayInt(MemoryParam* memParam, int* count) {
     *count = 0;
     const int elementCount = readArrayCount();
     if (elementCount < 0 || !checkBulkData(elementCount, 4)) return nullptr;
-    int* values = static_cast<int*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
+    int* values =
+        static_cast<int*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
     if (values == nullptr) return nullptr;
     for (int index = 0; index < elementCount; ++index) {
         readOrdered(4);
@@ -209,7 +216,8 @@ float* ByteBuffer::readArrayFloat(MemoryParam* memParam, int* count) {
     *count = 0;
     const int elementCount = readArrayCount();
     if (elementCount < 0 || !checkBulkData(elementCount, 4)) return nullptr;
-    float* values = static_cast<float*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
+    float* values =
+        static_cast<float*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
     if (values == nullptr) return nullptr;
     for (int index = 0; index < elementCount; ++index) {
         readOrdered(4);
@@ -234,7 +242,8 @@ double* ByteBuffer::readArrayDouble(MemoryParam* memParam, int* count) {
 LDVector<int>* ByteBuffer::readArrayIntAsVector(MemoryParam* memParam) {
     const int elementCount = readArrayCount();
     if (elementCount < 0 || !checkBulkData(elementCount, 4)) return new (memParam) LDVector<int>(memParam);
-    LDVector<int>* values = new (memParam) LDVector<int>(storageFor(memParam), elementCount, elementCount, false);
+    LDVector<int>* values =
+        new (memParam) LDVector<int>(storageFor(memParam), elementCount, elementCount, false);
     if (values == nullptr) return nullptr;
     if (values->size() != elementCount) {
         readPos += 4LL * elementCount;
@@ -250,7 +259,8 @@ LDVector<int>* ByteBuffer::readArrayIntAsVector(MemoryParam* memParam) {
 LDVector<float>* ByteBuffer::readArrayFloatAsVector(MemoryParam* memParam) {
     const int elementCount = readArrayCount();
     if (elementCount < 0) return new (memParam) LDVector<float>(memParam);
-    LDVector<float>* values = new (memParam) LDVector<float>(storageFor(memParam), elementCount, elementCount, false);
+    LDVector<float>* values =
+        new (memParam) LDVector<float>(storageFor(memParam), elementCount, elementCount, false);
     if (values == nullptr) return nullptr;
     for (int index = 0; index < elementCount; ++index) {
         const float value = readFloat();
@@ -262,7 +272,8 @@ LDVector<float>* ByteBuffer::readArrayFloatAsVector(MemoryParam* memParam) {
 LDVector<double>* ByteBuffer::readArrayDoubleAsVector(MemoryParam* memParam) {
     const int elementCount = readArrayCount();
     if (elementCount < 0) return new (memParam) LDVector<double>(memParam);
-    LDVector<double>* values = new (memParam) LDVector<double>(storageFor(memParam), elementCount, elementCount, false);
+    LDVector<double>* values =
+        new (memParam) LDVector<double>(storageFor(memParam), elementCount, elementCount, false);
     if (values == nullptr) return nullptr;
     for (int index = 0; index < elementCount; ++index) {
         const double value = readDouble();
@@ -277,6 +288,8 @@ void ByteBuffer::setError(const LDString& message) {
     errorList.push_back(UtString::toString("[%d] ", getPosition()) + message, true);
 }
 
-void ByteBuffer::setRangeError() { setError(LDString("range error")); }
+void ByteBuffer::setRangeError() {
+    setError(LDString("range error"));
+}
 
 }  // namespace kinemo

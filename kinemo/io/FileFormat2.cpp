@@ -3,6 +3,7 @@
 #include "kinemo/base/AffineEnt.h"
 #include "kinemo/base/BDAffine.h"
 #include "kinemo/base/BDBoxGrid.h"
+#include "kinemo/draw/DDTexture.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/model/AvatarPartsItem.h"
 #include "kinemo/model/ModelImpl.h"
@@ -31,7 +32,7 @@ const ClassEntry CLASS_TABLE[] = {
     {67, &FileFormat2::create<ParamPivots>},
     {68, &FileFormat2::create<BDAffine>},
     {69, &FileFormat2::create<AffineEnt>},
-    {70, nullptr},   // DDTexture
+    {70, &FileFormat2::create<DDTexture>},
     {131, &FileFormat2::create<ParamDefFloat>},
     {133, &FileFormat2::create<PartsData>},
     {136, &FileFormat2::create<ModelImpl>},
@@ -43,7 +44,9 @@ const int TEST_HOOK_CAPACITY = 16;
 // Factories set by registerClass_TestImpl; classNo 0 marks a free slot.
 ClassEntry testHooks[TEST_HOOK_CAPACITY] = {};
 
-bool isIdentifierTag(int tag) { return tag == 50 || tag == 51 || tag == 60 || tag == 134; }
+bool isIdentifierTag(int tag) {
+    return tag == 50 || tag == 51 || tag == 60 || tag == 134;
+}
 
 FileFormat2::Factory findFactory(int classNo) {
     for (const ClassEntry& hook : testHooks) {
@@ -62,7 +65,9 @@ ISerializableV2* FileFormat2::newInstance(MemoryParam* memParam, int classNo) {
     return factory != nullptr ? factory(memParam) : nullptr;
 }
 
-bool FileFormat2::isRegistered(int classNo) { return findFactory(classNo) != nullptr; }
+bool FileFormat2::isRegistered(int classNo) {
+    return findFactory(classNo) != nullptr;
+}
 
 bool FileFormat2::registerClass_TestImpl(int classNo, Factory factory) {
     if (classNo < 48 || isIdentifierTag(classNo)) return false;

@@ -3,13 +3,24 @@
 namespace kinemo {
 
 ObjectSpec::ObjectSpec(Mode mode, ObjectKind kind)
-    : mode(mode), requiredKind(kind), requiredClassNo(-1), classFilter(nullptr), requiredCount(-1), elementSpec(nullptr) {}
+    : mode(mode),
+      requiredKind(kind),
+      requiredClassNo(-1),
+      classFilter(nullptr),
+      requiredCount(-1),
+      elementSpec(nullptr) {}
 
-ObjectSpec ObjectSpec::any() { return ObjectSpec(Mode::ANY, ObjectKind::NONE); }
+ObjectSpec ObjectSpec::any() {
+    return ObjectSpec(Mode::ANY, ObjectKind::NONE);
+}
 
-ObjectSpec ObjectSpec::nothing() { return ObjectSpec(Mode::NOTHING, ObjectKind::NONE); }
+ObjectSpec ObjectSpec::nothing() {
+    return ObjectSpec(Mode::NOTHING, ObjectKind::NONE);
+}
 
-ObjectSpec ObjectSpec::kind(ObjectKind k) { return ObjectSpec(Mode::KIND, k); }
+ObjectSpec ObjectSpec::kind(ObjectKind k) {
+    return ObjectSpec(Mode::KIND, k);
+}
 
 ObjectSpec ObjectSpec::record(int classNo) {
     ObjectSpec spec(Mode::KIND, ObjectKind::RECORD);

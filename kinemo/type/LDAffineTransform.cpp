@@ -114,7 +114,8 @@ void LDAffineTransform::setFactor(float* factors) {
     update();
 }
 
-void LDAffineTransform::interpolate(LDAffineTransform& a, LDAffineTransform& b, float t, LDAffineTransform& result) {
+void LDAffineTransform::interpolate(LDAffineTransform& a, LDAffineTransform& b, float t,
+                                    LDAffineTransform& result) {
     float factorsA[6];
     float factorsB[6];
     a.factorize(factorsA);

@@ -4,7 +4,9 @@ namespace kinemo {
 
 LDColor::LDColor() {}
 
-LDColor::LDColor(int color, bool flag) : color(color) { (void)flag; }
+LDColor::LDColor(int color, bool flag) : color(color) {
+    (void)flag;
+}
 
 LDColor::~LDColor() {}
 

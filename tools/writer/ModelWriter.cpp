@@ -40,7 +40,9 @@ void ModelWriter::fail(const std::string& message) {
 }
 
 // Any write other than a bit closes the open bit byte, as any other read does in the reader.
-void ModelWriter::flushBits() { bitCount = 0; }
+void ModelWriter::flushBits() {
+    bitCount = 0;
+}
 
 void ModelWriter::writeBigEndian(std::uint64_t value, int byteCount) {
     flushBits();
@@ -54,17 +56,29 @@ void ModelWriter::writeHeader(int formatVersion) {
     writeByte(formatVersion);
 }
 
-void ModelWriter::writeEndMark() { writeInt(static_cast<int>(END_MARK)); }
+void ModelWriter::writeEndMark() {
+    writeInt(static_cast<int>(END_MARK));
+}
 
-void ModelWriter::writeByte(int value) { writeBigEndian(static_cast<std::uint8_t>(value), 1); }
+void ModelWriter::writeByte(int value) {
+    writeBigEndian(static_cast<std::uint8_t>(value), 1);
+}
 
-void ModelWriter::writeBoolean(bool value) { writeByte(value ? 1 : 0); }
+void ModelWriter::writeBoolean(bool value) {
+    writeByte(value ? 1 : 0);
+}
 
-void ModelWriter::writeShort(int value) { writeBigEndian(static_cast<std::uint16_t>(value), 2); }
+void ModelWriter::writeShort(int value) {
+    writeBigEndian(static_cast<std::uint16_t>(value), 2);
+}
 
-void ModelWriter::writeInt(int value) { writeBigEndian(static_cast<std::uint32_t>(value), 4); }
+void ModelWriter::writeInt(int value) {
+    writeBigEndian(static_cast<std::uint32_t>(value), 4);
+}
 
-void ModelWriter::writeLong(long long value) { writeBigEndian(static_cast<std::uint64_t>(value), 8); }
+void ModelWriter::writeLong(long long value) {
+    writeBigEndian(static_cast<std::uint64_t>(value), 8);
+}
 
 void ModelWriter::writeFloat(float value) {
     std::uint32_t bits = 0;
@@ -146,11 +160,17 @@ void ModelWriter::writeTagNum(int tag) {
 }
 
 // An object is complete: it takes the next index of the reader's table.
-int ModelWriter::finishObject() { return objectCount++; }
+int ModelWriter::finishObject() {
+    return objectCount++;
+}
 
-int ModelWriter::noteObject() { return finishObject(); }
+int ModelWriter::noteObject() {
+    return finishObject();
+}
 
-int ModelWriter::writeNull() { return writeTag(TAG_NULL); }
+int ModelWriter::writeNull() {
+    return writeTag(TAG_NULL);
+}
 
 int ModelWriter::writeTag(int tag) {
     writeTagNum(tag);
@@ -297,7 +317,8 @@ void ModelWriter::beginNestedArray(int dimension, int elementTag) {
 }
 
 void ModelWriter::beginArrayLevel(int count) {
-    if (frames.empty() || (frames.back().type != FrameType::NESTED && frames.back().type != FrameType::LEVEL)) {
+    if (frames.empty() ||
+        (frames.back().type != FrameType::NESTED && frames.back().type != FrameType::LEVEL)) {
         fail("beginArrayLevel outside a nested array");
         writeNum(count);
         return;
@@ -316,7 +337,9 @@ void ModelWriter::beginArrayLevel(int count) {
     frames.push_back(Frame{FrameType::LEVEL, count, 0, levelDimension});
 }
 
-void ModelWriter::endArrayLevel() { closeFrame(FrameType::LEVEL, "endArrayLevel"); }
+void ModelWriter::endArrayLevel() {
+    closeFrame(FrameType::LEVEL, "endArrayLevel");
+}
 
 int ModelWriter::endNestedArray() {
     closeFrame(FrameType::NESTED, "endNestedArray");

@@ -43,13 +43,13 @@ public:
     void writeEndMark();
 
     // --- Primitives (untagged) ------------------------------------------------------
-    void writeByte(int value);          // the low 8 bits
-    void writeBoolean(bool value);      // 1 or 0
-    void writeShort(int value);         // the low 16 bits, big-endian
-    void writeInt(int value);           // big-endian
-    void writeLong(long long value);    // big-endian
-    void writeFloat(float value);       // big-endian IEEE single
-    void writeDouble(double value);     // big-endian IEEE double
+    void writeByte(int value);        // the low 8 bits
+    void writeBoolean(bool value);    // 1 or 0
+    void writeShort(int value);       // the low 16 bits, big-endian
+    void writeInt(int value);         // big-endian
+    void writeLong(long long value);  // big-endian
+    void writeFloat(float value);     // big-endian IEEE single
+    void writeDouble(double value);   // big-endian IEEE double
     // The variable-length number, 0 ... 2^28 - 1, in its shortest form.
     void writeNum(int value);
     // Bytes as they are (for damaged files and hand-made encodings).
@@ -65,26 +65,26 @@ public:
     void writeBit(bool value);
 
     // --- Tagged objects -----------------------------------------------------------
-    int writeNull();                                          // tag 0
+    int writeNull();  // tag 0
     // A bare tag: a tag without data (2 ... 9, 16, 18 ... 20, 24, 28 ... 32, 34 ...
     // 47) or a class number whose record has no fields here.
     int writeTag(int tag);
-    int writeStringObject(const std::string& text);           // tag 1
-    int writeColor(int color);                                // tag 10
-    int writeRectFAsDoubles(double x, double y, double width, double height);  // tag 11
-    int writeRectF(float x, float y, float width, float height);               // tag 12
-    int writePointFAsDoubles(double x, double y);             // tag 13
-    int writePointF(float x, float y);                        // tag 14
+    int writeStringObject(const std::string& text);                                           // tag 1
+    int writeColor(int color);                                                                // tag 10
+    int writeRectFAsDoubles(double x, double y, double width, double height);                 // tag 11
+    int writeRectF(float x, float y, float width, float height);                              // tag 12
+    int writePointFAsDoubles(double x, double y);                                             // tag 13
+    int writePointF(float x, float y);                                                        // tag 14
     int writeAffine(double m00, double m10, double m01, double m11, double m02, double m12);  // tag 17
-    int writeRect(int x, int y, int width, int height);       // tag 21
-    int writePoint(int x, int y);                             // tag 22
-    int writeIntArrayObject(const std::vector<int>& values);  // tag 25
-    int writeDoubleArrayObject(const std::vector<double>& values);  // tag 26
-    int writeFloatArrayObject(const std::vector<float>& values);    // tag 27
-    int writeDrawDataID(const std::string& name);             // tag 50
-    int writeBaseDataID(const std::string& name);             // tag 51
-    int writeParamID(const std::string& name);                // tag 60
-    int writePartsDataID(const std::string& name);            // tag 134
+    int writeRect(int x, int y, int width, int height);                                       // tag 21
+    int writePoint(int x, int y);                                                             // tag 22
+    int writeIntArrayObject(const std::vector<int>& values);                                  // tag 25
+    int writeDoubleArrayObject(const std::vector<double>& values);                            // tag 26
+    int writeFloatArrayObject(const std::vector<float>& values);                              // tag 27
+    int writeDrawDataID(const std::string& name);                                             // tag 50
+    int writeBaseDataID(const std::string& name);                                             // tag 51
+    int writeParamID(const std::string& name);                                                // tag 60
+    int writePartsDataID(const std::string& name);                                            // tag 134
     // Tag 33 with index: the object at that index of the reader's table.
     void writeBackReference(int index);
 

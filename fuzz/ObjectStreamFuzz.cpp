@@ -1,0 +1,137 @@
+// libFuzzer target for the model file's object stream: whatever the bytes, the
+// reader must stay inside the data, stop deep nesting, and every object it
+// hands out must be deletable with nothing left over in the temporary memory.
+//
+// The first byte picks how the rest is read: even reads objects of any kind
+// until the data ends; odd reads a record whose fields use the typed reads.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kinemo/Kinemo.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/id/DrawDataID.h"
+#include "kinemo/id/ParamID.h"
+#include "kinemo/id/PartsDataID.h"
+#include "kinemo/io/BReader.h"
+#include "kinemo/io/FileFormat2.h"
+#include "kinemo/io/ISerializableV2.h"
+#include "kinemo/memory/MHPageHeaderTmp.h"
+#include "kinemo/memory/MemoryHolderTmp.h"
+#include "kinemo/memory/UtMemory.h"
+
+using namespace kinemo;
+
+namespace {
+
+// Class number of the record below while fuzzing; not a class of the model
+// format, so the format's own classes are fuzzed as they join the table.
+const int FUZZ_CLASS = 200;
+
+// A record with one field of every typed read.
+class FuzzRecord : public ISerializableV2 {
+public:
+    ~FuzzRecord() override {
+        if (children != nullptr) {
+            for (int index = children->size() - 1; index >= 0; --index)
+                delete static_cast<FuzzRecord*>((*children)[index]);
+            delete children;
+        }
+        if (pointLists != nullptr) {
+            for (int index = pointLists->size() - 1; index >= 0; --index)
+                UtMemory::free_exe((*pointLists)[index]);
+            delete pointLists;
+        }
+        UtMemory::free_exe(indices);
+        UtMemory::free_exe(values);
+        delete name;
+    }
+    void readV2(BReader& reader, MemoryParam* memParam) override {
+        flags = reader.readBit() << 1 | reader.readBit();
+        paramID = reader.readParamID();
+        deformerID = reader.readBaseDataID();
+        children = reader.readVectorObject(memParam, ObjectSpec::record(FUZZ_CLASS));
+        int count = 0;
+        values = reader.readFloatArrayObject(memParam, &count);
+        indices = reader.readUShortArrayObject(memParam, &count);
+        const ObjectSpec sixFloats = ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 6);
+        pointLists = reader.readVectorObject(memParam, sixFloats);
+        name = reader.readStringObject(memParam);
+        reserved = reader.readInt();
+    }
+
+    int flags = 0;
+    ParamID* paramID = nullptr;             // not owned
+    BaseDataID* deformerID = nullptr;       // not owned
+    LDVector<void*>* children = nullptr;    // owned with its FuzzRecord elements
+    float* values = nullptr;                // owned
+    unsigned short* indices = nullptr;      // owned
+    LDVector<void*>* pointLists = nullptr;  // owned with its float arrays
+    LDString* name = nullptr;               // owned
+    int reserved = 0;
+};
+
+int tmpBlocksInUse() {
+    int blocks = 0;
+    for (int binIndex = 0; binIndex < MemoryHolderTmp::BIN_COUNT; ++binIndex) {
+        MHBin* bin = UtMemory::tmpMemoryHolderImpl->getBin(binIndex);
+        for (MHPageHeaderTmp* list : {bin->pages, bin->fullPages}) {
+            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
+                blocks += binIndex == MemoryHolderTmp::LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
+            }
+        }
+    }
+    return blocks;
+}
+
+void readAnyKind(BReader& reader) {
+    while (reader.getByteBuffer().getRemaining() > 0) {
+        ObjectInfo info;
+        reader.readObject(nullptr, -1, 0, &info);
+        reader.deleteLoadedObject(info.index);
+    }
+}
+
+void readTyped(BReader& reader) {
+    while (reader.getByteBuffer().getRemaining() > 0) {
+        delete reader.readRecord<FuzzRecord>(nullptr, FUZZ_CLASS);
+    }
+}
+
+// The registry's identifiers live in the temporary memory until released.
+void releaseIdentifiers() {
+    ParamID::releaseStored_notForClientCall();
+    BaseDataID::releaseStored_notForClientCall();
+    DrawDataID::releaseStored_notForClientCall();
+    PartsDataID::releaseStored_notForClientCall();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static bool started = [] {
+        Kinemo::init();
+        FileFormat2::registerClass_TestImpl(FUZZ_CLASS, &FileFormat2::create<FuzzRecord>);
+        return true;
+    }();
+    (void)started;
+    if (size == 0 || size > (1u << 20)) return 0;
+
+    const int blocksBefore = tmpBlocksInUse();
+    {
+        BReader reader(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+        if (data[0] % 2 == 0) {
+            readAnyKind(reader);
+        } else {
+            readTyped(reader);
+        }
+    }
+    releaseIdentifiers();
+    if (tmpBlocksInUse() != blocksBefore) {
+        std::fprintf(stderr, "temporary blocks left over: %d before, %d after\n", blocksBefore,
+                     tmpBlocksInUse());
+        std::abort();
+    }
+    return 0;
+}

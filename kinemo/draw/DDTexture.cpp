@@ -1,0 +1,262 @@
+#include "kinemo/draw/DDTexture.h"
+
+#include <climits>
+
+#include "kinemo/Kinemo.h"
+#include "kinemo/base/IBaseContext.h"
+#include "kinemo/base/IBaseData.h"
+#include "kinemo/draw/DDTextureContext.h"
+#include "kinemo/graphics/DrawParam.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/io/BReader.h"
+#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/memory/MemoryParam.h"
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/ModelContext.h"
+#include "kinemo/param/PivotManager.h"
+#include "kinemo/param/UtInterpolate.h"
+#include "kinemo/util/UtDebug.h"
+
+namespace kinemo {
+
+namespace {
+
+// Format version from which a mesh carries option bits.
+const int OPTION_FLAG_FORMAT_VERSION = 8;
+
+// unchangedCount at which a double-buffered mesh stops blending.
+const unsigned char UNCHANGED_SETTLED = 2;
+
+// Selects GPU memory of memParam for as long as the object lives, then the type
+// that was current before.
+class GpuAllocation {
+public:
+    explicit GpuAllocation(MemoryParam* memParam)
+        : memParam(memParam), savedType(memParam != nullptr ? memParam->getCurAllocType() : LDAllocator::MAIN) {
+        if (memParam != nullptr) memParam->selectAllocType(LDAllocator::GPU);
+    }
+    ~GpuAllocation() {
+        if (memParam != nullptr) memParam->selectAllocType(savedType);
+    }
+
+private:
+    MemoryParam* memParam;        // not owned
+    LDAllocator::Type savedType;  // type to select again
+};
+
+// A vertex array of pointFloatCount floats; null for a count of 0 or below.
+float* allocatePoints(MemoryParam* memParam, int pointFloatCount) {
+    if (pointFloatCount <= 0) return nullptr;
+    return static_cast<float*>(
+        UtMemory::malloc_exe(memParam, static_cast<unsigned int>(pointFloatCount) * sizeof(float)));
+}
+
+}  // namespace
+
+int DDTexture::INSTANCE_COUNT = 0;
+
+DDTexture::DDTexture()
+    : textureNo(-1),
+      numPts(0),
+      numPolygons(0),
+      optionFlag(0),
+      optionValue(0),
+      indexArray(nullptr),
+      pivotPoints(nullptr),
+      uvs(nullptr),
+      colorCompositionType(COLOR_COMPOSITION_NORMAL),
+      culling(true),
+      indexArrayCount(0),
+      uvsCount(0) {
+    ++INSTANCE_COUNT;
+}
+
+DDTexture::~DDTexture() {
+    --INSTANCE_COUNT;
+    freeArrays();
+}
+
+void DDTexture::freeArrays() {
+    UtMemory::free_exe(indexArray);
+    indexArray = nullptr;
+    indexArrayCount = 0;
+    if (pivotPoints != nullptr) {
+        for (int i = pivotPoints->size() - 1; i >= 0; --i) UtMemory::free_exe((*pivotPoints)[i]);
+        delete pivotPoints;
+        pivotPoints = nullptr;
+    }
+    UtMemory::free_exe(uvs);
+    uvs = nullptr;
+    uvsCount = 0;
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+void DDTexture::readV2(BReader& reader, MemoryParam* memParam) {
+    IDrawData::readV2(reader, memParam);
+    textureNo = reader.readInt();
+    numPts = reader.readInt();
+    numPolygons = reader.readInt();
+    readMeshArrays(reader, memParam);
+    readOptions(reader);
+}
+
+void DDTexture::readMeshArrays(BReader& reader, MemoryParam* memParam) {
+    freeArrays();
+    {
+        GpuAllocation gpu(memParam);
+        indexArray = reader.readUShortArrayObject(memParam, &indexArrayCount);
+    }
+    // Every key form must hold one (x, y) pair per vertex; one of another length
+    // is dropped and leaves a null entry, which the loader's checks report.
+    ObjectSpec keyFormSpec = ObjectSpec::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());
+    pivotPoints = reinterpret_cast<LDVector<float*>*>(reader.readVectorObject(memParam, keyFormSpec));
+    {
+        GpuAllocation gpu(memParam);
+        uvs = reader.readFloatArrayObject(memParam, &uvsCount);
+    }
+}
+
+void DDTexture::readOptions(BReader& reader) {
+    optionFlag = 0;
+    if (reader.getFormatVersion() < OPTION_FLAG_FORMAT_VERSION) return;
+
+    optionFlag = reader.readInt();
+    if (optionFlag == 0) return;
+    if ((optionFlag & OPTION_FLAG_HAS_VALUE) != 0) optionValue = reader.readInt();
+    colorCompositionType = (optionFlag & OPTION_FLAG_COMPOSITION_MASK) >> OPTION_FLAG_COMPOSITION_SHIFT;
+    if ((optionFlag & OPTION_FLAG_NO_CULLING) != 0) culling = false;
+}
+
+void DDTexture::initDirect(MemoryParam* memParam) {
+    PivotManager* manager = new (memParam) PivotManager();
+    if (manager != nullptr) manager->initDirect(memParam);
+    setPivotManager(manager);
+}
+
+int DDTexture::getPointFloatCount() const {
+    // A vertex array is allocated as 8 x numPts bytes, which must fit in an int.
+    if (numPts < 0 || numPts > INT_MAX / 8) return -1;
+    return 2 * numPts;
+}
+
+// ---- Runtime -------------------------------------------------------------------
+
+IDrawContext* DDTexture::init(ModelContext& ctx) {
+    MemoryParam* memParam = ctx.getMemoryParam();
+    DDTextureContext* context = new (memParam) DDTextureContext(this);
+    if (context == nullptr) return nullptr;
+
+    const int pointFloatCount = getPointFloatCount();
+    bool allocated = true;
+    {
+        GpuAllocation gpu(memParam);
+        context->interpolatedPoints = allocatePoints(memParam, pointFloatCount);
+        allocated = allocated && (context->interpolatedPoints != nullptr || pointFloatCount <= 0);
+        if (needTransform()) {
+            context->transformedPoints = allocatePoints(memParam, pointFloatCount);
+            allocated = allocated && (context->transformedPoints != nullptr || pointFloatCount <= 0);
+        }
+        if (Kinemo::flag_vertexDoubleBufferEnabled) {
+            context->drawPoints = allocatePoints(memParam, pointFloatCount);
+            context->doubleBuffered = true;
+            allocated = allocated && (context->drawPoints != nullptr || pointFloatCount <= 0);
+        }
+    }
+    if (!allocated) {
+        delete context;
+        return nullptr;
+    }
+    return context;
+}
+
+bool DDTexture::needsBlend(ModelContext& ctx, DDTextureContext* context) {
+    if (pivotManager->checkParamUpdated(ctx)) {
+        context->unchangedCount = 0;
+        return true;
+    }
+    context->unchangedCount = static_cast<unsigned char>(context->unchangedCount + 1);
+    // Single buffered, the one array keeps last frame's vertices.
+    if (!context->doubleBuffered) return false;
+    // Double buffered, the first unchanged frame blends into the other array too.
+    if (context->unchangedCount <= 1) return true;
+    context->unchangedCount = UNCHANGED_SETTLED;
+    return false;
+}
+
+void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
+    DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
+    if (!needsBlend(ctx, context)) return;
+
+    IDrawData::setupInterpolate(ctx, context);
+    if (context->outOfRange) return;
+
+    bool pointsOutOfRange = false;
+    UtInterpolate::interpolatePoints(ctx, *pivotManager, &pointsOutOfRange, numPts, *pivotPoints,
+                                     context->interpolatedPoints, 0, 2);
+}
+
+void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
+    DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
+    if (!context->outOfRange) {
+        IDrawData::setupTransform(ctx, context);
+        if (needTransform()) transformThroughParent(ctx, context);
+    }
+    chooseOutputArray(context);
+}
+
+void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* context) {
+    if (context->tmpBaseDataIndex == DDTextureContext::NOT_LOOKED_UP) {
+        context->tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);
+    }
+    const int parentIndex = context->tmpBaseDataIndex;
+    if (parentIndex < 0 || parentIndex >= ctx.baseDataList->size()) {
+        UtDebug::error("Target BaseData[%s] is not available.", targetBaseDataID->c_str());
+        context->available = false;
+        return;
+    }
+
+    IBaseData* parent = ctx.getBaseData(parentIndex);
+    IBaseContext* parentContext = ctx.getBaseContext(parentIndex);
+    if (parent == nullptr || parentContext == nullptr || parentContext->outOfRange) {
+        context->available = false;
+    } else {
+        parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints, numPts,
+                                0, 2);
+        context->available = true;
+    }
+    if (parentContext != nullptr) context->baseOpacity = parentContext->totalOpacity;
+}
+
+void DDTexture::chooseOutputArray(DDTextureContext* context) {
+    float* previousDrawPoints = context->drawPoints;
+    if (needTransform()) {
+        context->drawPoints = context->transformedPoints;
+        if (context->doubleBuffered) context->transformedPoints = previousDrawPoints;
+    } else {
+        context->drawPoints = context->interpolatedPoints;
+        if (context->doubleBuffered) context->interpolatedPoints = previousDrawPoints;
+    }
+}
+
+void DDTexture::draw(DrawParam& drawParam, ModelContext&, IDrawContext* drawContext) {
+    DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
+    if (context->outOfRange) return;
+
+    if (textureNo < 0) textureNo = 1;
+    const float opacity = (context->interpolatedOpacity * context->partsOpacity) * context->baseOpacity;
+    drawParam.culling = culling;
+    drawParam.drawTexture(textureNo, numPolygons * 3, numPts, indexArray, context->drawPoints, uvs, opacity,
+                          colorCompositionType);
+}
+
+int DDTexture::getType() { return TYPE_DD_TEXTURE; }
+
+void DDTexture::setZ_TestImpl(ModelContext&, IDrawContext*, float) {}
+
+unsigned short* DDTexture::getIndexArray(int* polygonCount) {
+    if (polygonCount != nullptr) *polygonCount = numPolygons;
+    return indexArray;
+}
+
+}  // namespace kinemo
