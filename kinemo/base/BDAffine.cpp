@@ -106,7 +106,7 @@ void BDAffine::readV2(BReader& reader, MemoryParam* memParam) {
     IBaseData::readV2(reader, memParam);
     pivotManager = reader.readRecord<PivotManager>(memParam, PivotManager::CLASS_NO);
     ObjectSpec keyValueSpec = ObjectSpec::record(AffineEnt::CLASS_NO);
-    affines = reinterpret_cast<LDVector<AffineEnt*>*>(reader.readVectorObject(memParam, keyValueSpec));
+    affines = reader.readRecordVector<AffineEnt>(memParam, keyValueSpec);
     readV2_opacity(reader, memParam);
 }
 

@@ -182,6 +182,25 @@ inline bool insideGrid(float sx, float sy, int col, int row) {
 
 inline bool strictlyInsideSquare(float X, float Y) { return X > 0.0f && X < 1.0f && Y > 0.0f && Y < 1.0f; }
 
+// The vector of key grids (tag 15 of float arrays that meet gridSpec) as a vector
+// of float arrays made in memParam; a grid of another kind or length stays a null
+// entry. Null when the stream holds no such vector.
+LDVector<float*>* readGridVector(BReader& reader, MemoryParam* memParam, const ObjectSpec& gridSpec) {
+    LDVector<void*>* read = reader.readVectorObject(memParam, gridSpec);
+    if (read == nullptr) return nullptr;
+    LDVector<float*>* grids = new (memParam) LDVector<float*>(memParam);
+    if (grids != nullptr) grids->prepare_capacity(read->size());
+    for (int k = 0; k < read->size(); ++k) {
+        float* grid = static_cast<float*>((*read)[k]);
+        int before = (grids != nullptr) ? grids->size() : 0;
+        if (grids != nullptr) grids->push_back(grid);
+        // Without room for it the grid has no owner: free it at once.
+        if (grids == nullptr || grids->size() == before) UtMemory::free_exe(grid);
+    }
+    delete read;
+    return grids;
+}
+
 }  // namespace
 
 BDBoxGrid::BDBoxGrid() : col(0), row(0), pivotManager(nullptr), pivotPoints(nullptr) {}
@@ -213,7 +232,7 @@ void BDBoxGrid::readV2(BReader& reader, MemoryParam* memParam) {
     int pointCount = gridPointCount(col, row);
     ObjectSpec gridSpec =
         (pointCount < 0) ? ObjectSpec::nothing() : ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 2 * pointCount);
-    pivotPoints = reinterpret_cast<LDVector<float*>*>(reader.readVectorObject(memParam, gridSpec));
+    pivotPoints = readGridVector(reader, memParam, gridSpec);
     readV2_opacity(reader, memParam);
 }
 

@@ -5,7 +5,17 @@
 #include <limits>
 #include <vector>
 
+#include "kinemo/Kinemo.h"
+#include "kinemo/base/AffineEnt.h"
+#include "kinemo/base/BDAffine.h"
+#include "kinemo/base/BDAffineContext.h"
 #include "kinemo/base/BDBoxGrid.h"
+#include "kinemo/base/BDBoxGridContext.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/model/AKinemoModel.h"
+#include "kinemo/model/ModelContext.h"
+#include "kinemo/type/LDString.h"
+#include "support/DeformerTestModel.h"
 
 namespace kinemo {
 namespace {
@@ -279,6 +289,308 @@ TEST(BDBoxGridCounts, GridPointCountNeedsCellsAndFitsAnInt) {
     EXPECT_EQ(BDBoxGrid::gridPointCount(46340, 46340), -1);
     EXPECT_EQ(BDBoxGrid::gridPointCount(2147483647, 1), -1);
 }
+
+// ---- Read from a model file and run in a loaded model ----------------------
+
+namespace loaded {
+
+using test::deformerContext;
+using test::loadTestModel;
+using test::RecordingModel;
+using test::testMesh;
+
+class BDBoxGridInModel : public ::testing::Test {
+protected:
+    void SetUp() override { Kinemo::init(); }
+    void TearDown() override {
+        delete model;
+        Kinemo::dispose();
+    }
+
+    BDBoxGrid* gridNamed(const char* name) {
+        ModelContext* ctx = model->getModelContext();
+        int index = ctx->getBaseDataIndex(BaseDataID::getID(LDString(name)));
+        return index < 0 ? nullptr : static_cast<BDBoxGrid*>(ctx->getBaseData(index));
+    }
+
+    // Loads a file that must fail its checks; answers the loader's message.
+    std::string rejectedBecause(const ModelImplDesc& desc) {
+        ModelWriter writer;
+        writeModelFile(writer, desc, 10);
+        RecordingModel* rejected = new RecordingModel();
+        testing::internal::CaptureStdout();
+        int result = AKinemoModel::loadModel_exe(rejected, writer.getData(), writer.getSize());
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 2002) << output;
+        delete rejected;
+        return output;
+    }
+
+    RecordingModel* model = nullptr;
+};
+
+ModelImplDesc modelWith(std::vector<ObjectWriteFn> deformers, std::vector<ObjectWriteFn> drawables = {}) {
+    ModelImplDesc desc;
+    desc.params = {{"PARAM_ANGLE_X", -30.0f, 30.0f, 0.0f}, {"PARAM_TURN", -10.0f, 10.0f, 0.5f}};
+    PartsDataDesc part;
+    part.name = "PARTS_01";
+    part.deformers = std::move(deformers);
+    part.drawables = std::move(drawables);
+    desc.parts = {part};
+    desc.canvasWidth = 400;
+    desc.canvasHeight = 300;
+    return desc;
+}
+
+// A file that stores row 3 and col 2: three points per grid row, four rows.
+TEST_F(BDBoxGridInModel, RowCountComesFirstInTheFile) {
+    BDBoxGridDesc grid;
+    grid.name = "W_GRID";
+    grid.col = 2;
+    grid.row = 3;
+    grid.grids = {rectGrid(2, 3, 0.0f, 0.0f, 200.0f, 300.0f)};
+    ASSERT_EQ(grid.grids[0].size(), 24u);
+    model = loadTestModel(modelWith({bdBoxGrid(grid, 10)}), 10);
+    ASSERT_NE(model, nullptr);
+    BDBoxGrid* loaded = gridNamed("W_GRID");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getType(), 2);
+    EXPECT_EQ(loaded->getCol(), 2);
+    EXPECT_EQ(loaded->getRow(), 3);
+    EXPECT_EQ(BDBoxGrid::gridPointCount(loaded->getCol(), loaded->getRow()), 12);
+
+    model->update();
+    BDBoxGridContext* context = deformerContext<BDBoxGridContext>(*model, "W_GRID");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->transformedPoints, nullptr);
+    EXPECT_EQ(context->interpolatedPoints[2 * 11], 200.0f);
+    EXPECT_EQ(context->interpolatedPoints[2 * 11 + 1], 300.0f);
+    EXPECT_EQ(context->totalScale, 1.0f);
+}
+
+TEST_F(BDBoxGridInModel, LoaderRejectsGridsThatDoNotFitTheirCells) {
+    struct Case {
+        const char* what;
+        int col, row;
+        std::vector<float> points;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"no columns", 0, 2, std::vector<float>(6, 0.0f), "a grid of 0 x 2 cells is out of range"},
+        {"negative rows", 1, -1, {}, "a grid of 1 x -1 cells is out of range"},
+        {"overflowing point count", 65536, 65536, {}, "a grid of 65536 x 65536 cells is out of range"},
+        {"one point short", 2, 2, std::vector<float>(16, 0.0f), "grid key form 0 is missing or does not hold 18 floats"},
+        {"one point too many", 1, 1, std::vector<float>(10, 0.0f), "grid key form 0 is missing or does not hold 8 floats"},
+    };
+    for (const Case& c : cases) {
+        BDBoxGridDesc grid;
+        grid.name = "W_BAD";
+        grid.col = c.col;
+        grid.row = c.row;
+        grid.grids = {c.points};
+        std::string output = rejectedBecause(modelWith({bdBoxGrid(grid, 10)}));
+        EXPECT_NE(output.find(c.problem), std::string::npos) << c.what << ": " << output;
+    }
+}
+
+TEST_F(BDBoxGridInModel, LoaderRejectsKeyFormCountsThatDoNotMatchThePivots) {
+    BDBoxGridDesc grid;
+    grid.name = "W_BAD";
+    grid.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}};
+    grid.grids = {rectGrid(1, 1, 0, 0, 1, 1), rectGrid(1, 1, 0, 0, 1, 1)};
+    grid.opacities = {1.0f, 1.0f, 1.0f};
+    std::string output = rejectedBecause(modelWith({bdBoxGrid(grid, 10)}));
+    EXPECT_NE(output.find("grid key forms hold 2 entries for 3 key forms"), std::string::npos) << output;
+
+    BDAffineDesc affine;
+    affine.name = "B_BAD";
+    affine.pivots = {{"PARAM_ANGLE_X", {-30.0f, 30.0f}}};
+    affine.affines = {AffineEntDesc()};
+    affine.opacities = {1.0f, 1.0f};
+    output = rejectedBecause(modelWith({bdAffine(affine, 10)}));
+    EXPECT_NE(output.find("key values hold 1 entries for 2 key forms"), std::string::npos) << output;
+
+    affine.affines = {AffineEntDesc(), AffineEntDesc()};
+    affine.opacities = {1.0f};
+    output = rejectedBecause(modelWith({bdAffine(affine, 10)}));
+    EXPECT_NE(output.find("opacity keys hold 1 entries for 2 key forms"), std::string::npos) << output;
+}
+
+// A key value of another class in the rotation deformer's vector arrives as a
+// missing entry and fails the checks.
+TEST_F(BDBoxGridInModel, LoaderRejectsARotationKeyValueOfAnotherClass) {
+    ObjectWriteFn wrongKeyValue = [](ModelWriter& writer) {
+        writer.beginRecord(68);
+        writer.writeBaseDataID("B_BAD");
+        writer.writeBaseDataID("DST_BASE");
+        writePivotManager(writer, {});
+        writer.beginVector(1);
+        writer.writeRectF(1.0f, 2.0f, 3.0f, 4.0f);
+        writer.endVector();
+        writer.writeFloatArray({1.0f});
+        writer.endRecord();
+    };
+    std::string output = rejectedBecause(modelWith({wrongKeyValue}));
+    EXPECT_NE(output.find("key value 0 is missing"), std::string::npos) << output;
+}
+
+// B_TURN (canvas) turns from 0 to 90 degrees with PARAM_TURN 0 ... 1; the warp
+// W_MID hangs below it, W_LOW below the warp, and a mesh on the warp.
+ModelImplDesc turningChain() {
+    BDAffineDesc turn;
+    turn.name = "B_TURN";
+    turn.pivots = {{"PARAM_TURN", {0.0f, 1.0f}}};
+    AffineEntDesc lower;
+    lower.originX = 200.0f;
+    lower.originY = 150.0f;
+    lower.scaleX = 2.0f;
+    AffineEntDesc upper = lower;
+    upper.rotationDeg = 90.0f;
+    turn.affines = {lower, upper};
+    BDBoxGridDesc mid;
+    mid.name = "W_MID";
+    mid.parent = "B_TURN";
+    mid.grids = {rectGrid(1, 1, -10.0f, -10.0f, 20.0f, 20.0f)};
+    BDBoxGridDesc low;
+    low.name = "W_LOW";
+    low.parent = "W_MID";
+    low.grids = {rectGrid(1, 1, 0.0f, 0.0f, 1.0f, 1.0f)};
+    DDTextureDesc mesh = testMesh("D_MESH", "W_MID", {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f});
+    return modelWith({bdAffine(turn, 10), bdBoxGrid(mid, 10), bdBoxGrid(low, 10)}, {ddTexture(mesh, 10)});
+}
+
+TEST_F(BDBoxGridInModel, WarpUnderRotationTakesTheAccumulatedScale) {
+    model = loadTestModel(turningChain(), 10);
+    ASSERT_NE(model, nullptr);
+    model->setParamFloat("PARAM_TURN", 0.0f);
+    model->update();
+    BDBoxGridContext* mid = deformerContext<BDBoxGridContext>(*model, "W_MID");
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->totalScale, 2.0f);
+    EXPECT_EQ(deformerContext<BDBoxGridContext>(*model, "W_LOW")->totalScale, 2.0f);
+    // (-10, -10) ... (10, 10) scaled by 2 around (200, 150).
+    const float expected[] = {180.0f, 130.0f, 220.0f, 130.0f, 180.0f, 170.0f, 220.0f, 170.0f};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(mid->transformedPoints[i], expected[i]) << "float " << i;
+}
+
+// A warp whose parent is out of range keeps last frame's grid and is unavailable;
+// deformers below it become unavailable too, while a mesh on it, which looks only
+// at its parent's range flag, is still mapped through the kept grid and drawn.
+TEST_F(BDBoxGridInModel, ParentOutOfRangeKeepsLastFramesGrid) {
+    model = loadTestModel(turningChain(), 10);
+    ASSERT_NE(model, nullptr);
+    model->setParamFloat("PARAM_TURN", 0.5f);
+    model->update();
+    model->draw();
+    BDBoxGridContext* mid = deformerContext<BDBoxGridContext>(*model, "W_MID");
+    ASSERT_NE(mid, nullptr);
+    EXPECT_TRUE(mid->available);
+    std::vector<float> gridAt45(mid->transformedPoints, mid->transformedPoints + 8);
+    ASSERT_EQ(model->renderer.textureCalls.size(), 1u);
+    std::vector<float> meshAt45(model->renderer.textureCalls[0].vertexArray,
+                                model->renderer.textureCalls[0].vertexArray + 6);
+
+    model->setParamFloat("PARAM_TURN", 3.0f);
+    model->update();
+    model->draw();
+    BDAffineContext* turn = deformerContext<BDAffineContext>(*model, "B_TURN");
+    EXPECT_TRUE(turn->outOfRange);
+    EXPECT_EQ(turn->interpolatedAffine->rotationDeg, 90.0f);
+    EXPECT_FALSE(mid->available);
+    EXPECT_EQ(std::vector<float>(mid->transformedPoints, mid->transformedPoints + 8), gridAt45);
+    EXPECT_FALSE(deformerContext<BDBoxGridContext>(*model, "W_LOW")->available);
+
+    ASSERT_EQ(model->renderer.textureCalls.size(), 2u);
+    const float* meshNow = model->renderer.textureCalls[1].vertexArray;
+    EXPECT_EQ(std::vector<float>(meshNow, meshNow + 6), meshAt45);
+
+    // Back in range, the grid follows the parent again.
+    model->setParamFloat("PARAM_TURN", 1.0f);
+    model->update();
+    EXPECT_TRUE(mid->available);
+    EXPECT_NE(std::vector<float>(mid->transformedPoints, mid->transformedPoints + 8), gridAt45);
+}
+
+// Opacities 0.5 of the mesh, 0.5 of its part and 0.8 of its parent warp, whose own
+// parent is opaque, reach the renderer as 0.2.
+TEST_F(BDBoxGridInModel, MeshOpacityMultipliesPartAndParentDeformer) {
+    BDAffineDesc root;
+    root.name = "B_ROOT";
+    root.affines = {AffineEntDesc()};
+    BDBoxGridDesc warp;
+    warp.name = "W_FACE";
+    warp.parent = "B_ROOT";
+    warp.grids = {rectGrid(1, 1, 0.0f, 0.0f, 100.0f, 100.0f)};
+    warp.opacities = {0.8f};
+    DDTextureDesc mesh = testMesh("D_FACE", "W_FACE", {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}, 0.5f);
+    model = loadTestModel(modelWith({bdAffine(root, 10), bdBoxGrid(warp, 10)}, {ddTexture(mesh, 10)}), 10);
+    ASSERT_NE(model, nullptr);
+    model->setPartsOpacity(0, 0.5f);
+    model->update();
+    model->draw();
+    EXPECT_FLOAT_EQ(deformerContext<BDBoxGridContext>(*model, "W_FACE")->totalOpacity, 0.8f);
+    ASSERT_EQ(model->renderer.textureCalls.size(), 1u);
+    EXPECT_FLOAT_EQ(model->renderer.textureCalls[0].opacity, 0.2f);
+}
+
+TEST_F(BDBoxGridInModel, MissingParentIsReportedWithItsOwnMessage) {
+    BDBoxGridDesc parent;
+    parent.name = "W_PARENT";
+    parent.grids = {rectGrid(1, 1, 0.0f, 0.0f, 10.0f, 10.0f)};
+    BDBoxGridDesc child;
+    child.name = "W_CHILD";
+    child.parent = "W_PARENT";
+    child.grids = {rectGrid(1, 1, 0.0f, 0.0f, 1.0f, 1.0f)};
+    model = loadTestModel(modelWith({bdBoxGrid(parent, 10), bdBoxGrid(child, 10)}), 10);
+    ASSERT_NE(model, nullptr);
+
+    BDBoxGrid* stranger = new BDBoxGrid();
+    stranger->initDirect(nullptr, 1, 1);
+    stranger->setBaseDataID(BaseDataID::getID(LDString("W_STRANGER")));
+    ModelContext* ctx = model->getModelContext();
+    ctx->setBaseData(ctx->getBaseDataIndex(BaseDataID::getID(LDString("W_PARENT"))), stranger);
+
+    testing::internal::CaptureStdout();
+    model->update();
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Target baseData[W_PARENT] is not available.\n"), std::string::npos) << output;
+    EXPECT_FALSE(deformerContext<BDBoxGridContext>(*model, "W_CHILD")->available);
+    delete model;
+    model = nullptr;
+    delete stranger;
+}
+
+// The grid blends like mesh vertices: halfway between two key grids.
+TEST_F(BDBoxGridInModel, BlendsTheKeyGridsForTheCurrentParameter) {
+    BDBoxGridDesc grid;
+    grid.name = "W_FACE";
+    grid.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}};
+    grid.grids = {rectGrid(1, 1, -20.0f, 0.0f, 100.0f, 100.0f), rectGrid(1, 1, 0.0f, 0.0f, 100.0f, 100.0f),
+                  rectGrid(1, 1, 20.0f, 0.0f, 100.0f, 100.0f)};
+    grid.opacities = {0.0f, 1.0f, 0.5f};
+    model = loadTestModel(modelWith({bdBoxGrid(grid, 10)}), 10);
+    ASSERT_NE(model, nullptr);
+    model->setParamFloat("PARAM_ANGLE_X", 15.0f);
+    model->update();
+    BDBoxGridContext* context = deformerContext<BDBoxGridContext>(*model, "W_FACE");
+    EXPECT_EQ(context->interpolatedPoints[0], 10.0f);
+    EXPECT_EQ(context->interpolatedPoints[2], 110.0f);
+    EXPECT_EQ(context->interpolatedOpacity, 0.75f);
+    EXPECT_FALSE(context->outOfRange);
+
+    float point[2] = {0.5f, 0.5f};
+    gridNamed("W_FACE")->transformPoints(*model->getModelContext(), context, point, point, 1, 0, 2);
+    EXPECT_EQ(point[0], 60.0f);
+    EXPECT_EQ(point[1], 50.0f);
+
+    model->setParamFloat("PARAM_ANGLE_X", 30.0f);
+    model->getModelContext()->setParamFloat(0, 40.0f);  // beyond the definition's limit: clamped to 30
+    model->update();
+    EXPECT_EQ(context->interpolatedPoints[0], 20.0f);
+    EXPECT_FALSE(context->outOfRange);
+}
+
+}  // namespace loaded
 
 }  // namespace
 }  // namespace kinemo

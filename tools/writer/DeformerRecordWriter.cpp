@@ -46,7 +46,7 @@ int writeAffineEnt(ModelWriter& writer, const AffineEntDesc& affine, int formatV
     return writer.endRecord();
 }
 
-int writeBDAffine(ModelWriter& writer, const AffineDesc& affine, int formatVersion) {
+int writeBDAffine(ModelWriter& writer, const BDAffineDesc& affine, int formatVersion) {
     writer.beginRecord(AFFINE_CLASS_NO);
     writeDeformerIdentifiers(writer, affine);
     writePivotManager(writer, affine.pivots);
@@ -57,7 +57,7 @@ int writeBDAffine(ModelWriter& writer, const AffineDesc& affine, int formatVersi
     return writer.endRecord();
 }
 
-int writeBDBoxGrid(ModelWriter& writer, const BoxGridDesc& grid, int formatVersion) {
+int writeBDBoxGrid(ModelWriter& writer, const BDBoxGridDesc& grid, int formatVersion) {
     writer.beginRecord(BOX_GRID_CLASS_NO);
     writeDeformerIdentifiers(writer, grid);
     // The row count comes first.
@@ -71,11 +71,11 @@ int writeBDBoxGrid(ModelWriter& writer, const BoxGridDesc& grid, int formatVersi
     return writer.endRecord();
 }
 
-ObjectWriteFn affineWriteFn(const AffineDesc& affine, int formatVersion) {
+ObjectWriteFn bdAffine(const BDAffineDesc& affine, int formatVersion) {
     return [affine, formatVersion](ModelWriter& writer) { writeBDAffine(writer, affine, formatVersion); };
 }
 
-ObjectWriteFn boxGridWriteFn(const BoxGridDesc& grid, int formatVersion) {
+ObjectWriteFn bdBoxGrid(const BDBoxGridDesc& grid, int formatVersion) {
     return [grid, formatVersion](ModelWriter& writer) { writeBDBoxGrid(writer, grid, formatVersion); };
 }
 

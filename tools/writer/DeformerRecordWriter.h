@@ -13,13 +13,13 @@ namespace kinemo {
 // description and writes the record as its class reads it for the given format
 // version, so a test or tool states a deformer in a few lines:
 //
-//   BoxGridDesc face;
+//   BDBoxGridDesc face;
 //   face.name = "D_FACE";
 //   face.col = 2;
 //   face.row = 2;
 //   face.pivots = {{"PARAM_ANGLE_X", {-30, 0, 30}}};
 //   face.grids = {rectGrid(2, 2, 0, 0, 100, 100), ..., ...};   // one per key form
-//   part.deformers.push_back(boxGridWriteFn(face));
+//   part.deformers.push_back(bdBoxGrid(face, 10));
 //
 // Deformer layout: own identifier (tag 51), parent identifier (tag 51, or null),
 // the class's own fields, and from format version 10 the opacity keys as an
@@ -53,26 +53,26 @@ struct DeformerDesc {
 };
 
 // A rotation deformer: the base, the pivot manager, the vector of key values.
-struct AffineDesc : DeformerDesc {
+struct BDAffineDesc : DeformerDesc {
     std::vector<AffineEntDesc> affines;
 };
 
 // A warp deformer: the base, row, col, the pivot manager, the vector of grids
 // (float arrays, tag 27; 2 * (col + 1) * (row + 1) floats each, see rectGrid).
-struct BoxGridDesc : DeformerDesc {
+struct BDBoxGridDesc : DeformerDesc {
     int col = 1;
     int row = 1;
     std::vector<std::vector<float>> grids;
 };
 
 // Each writes one tagged record and answers its index in the reader's table.
-int writeAffineEnt(ModelWriter& writer, const AffineEntDesc& affine, int formatVersion = 10);
-int writeBDAffine(ModelWriter& writer, const AffineDesc& affine, int formatVersion = 10);
-int writeBDBoxGrid(ModelWriter& writer, const BoxGridDesc& grid, int formatVersion = 10);
+int writeAffineEnt(ModelWriter& writer, const AffineEntDesc& affine, int formatVersion);
+int writeBDAffine(ModelWriter& writer, const BDAffineDesc& affine, int formatVersion);
+int writeBDBoxGrid(ModelWriter& writer, const BDBoxGridDesc& grid, int formatVersion);
 
 // Element writers for PartsDataDesc::deformers (copies of the descriptions).
-ObjectWriteFn affineWriteFn(const AffineDesc& affine, int formatVersion = 10);
-ObjectWriteFn boxGridWriteFn(const BoxGridDesc& grid, int formatVersion = 10);
+ObjectWriteFn bdAffine(const BDAffineDesc& affine, int formatVersion);
+ObjectWriteFn bdBoxGrid(const BDBoxGridDesc& grid, int formatVersion);
 
 // The points of a col x row grid laid evenly over the rectangle from (left, top)
 // with the given width and height, in the warp deformer's layout: point (c, r) =
