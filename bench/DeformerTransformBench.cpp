@@ -49,7 +49,8 @@ std::vector<float> pointsIn(Zone zone, int count) {
         float u = next();
         float v = next();
         switch (zone) {
-            case Zone::INSIDE: break;
+            case Zone::INSIDE:
+                break;
             case Zone::BORDER:  // the band between the square and the frame lines
                 u = -1.9f + 4.8f * u;
                 v = (i % 2 == 0) ? -1.5f * v : 1.0f + 1.5f * v;
@@ -147,9 +148,15 @@ void boxGridTransform(benchmark::State& state, Zone zone) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_BoxGridTransformPointsInside(benchmark::State& state) { boxGridTransform(state, Zone::INSIDE); }
-void BM_BoxGridTransformPointsBorder(benchmark::State& state) { boxGridTransform(state, Zone::BORDER); }
-void BM_BoxGridTransformPointsFar(benchmark::State& state) { boxGridTransform(state, Zone::FAR); }
+void BM_BoxGridTransformPointsInside(benchmark::State& state) {
+    boxGridTransform(state, Zone::INSIDE);
+}
+void BM_BoxGridTransformPointsBorder(benchmark::State& state) {
+    boxGridTransform(state, Zone::BORDER);
+}
+void BM_BoxGridTransformPointsFar(benchmark::State& state) {
+    boxGridTransform(state, Zone::FAR);
+}
 BENCHMARK(BM_BoxGridTransformPointsInside)->RangeMultiplier(8)->Range(8, 4096);
 BENCHMARK(BM_BoxGridTransformPointsBorder)->RangeMultiplier(8)->Range(8, 4096);
 BENCHMARK(BM_BoxGridTransformPointsFar)->RangeMultiplier(8)->Range(8, 4096);

@@ -39,8 +39,8 @@ void AffineEnt::init(AffineEnt& other) {
 }
 
 void AffineEnt::DUMP() {
-    UtDebug::print("origin(%7.2f,%7.2f) scale(%7.2f,%7.2f) rotate(%5.1fdeg)\n", (double)originX, (double)originY,
-                   (double)scaleX, (double)scaleY, (double)rotationDeg);
+    UtDebug::print("origin(%7.2f,%7.2f) scale(%7.2f,%7.2f) rotate(%5.1fdeg)\n", (double)originX,
+                   (double)originY, (double)scaleX, (double)scaleY, (double)rotationDeg);
 }
 
 }  // namespace kinemo

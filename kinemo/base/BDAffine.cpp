@@ -30,7 +30,9 @@ const int UNROLLED_CORNER_LIMIT = 16;
 const float PROBE_UNDER_ROTATION = -10.0f;
 const float PROBE_UNDER_WARP = -0.1f;
 
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 // lerp over parameter 0 of the pairs (0, 1) and (2, 3), then lerp over parameter 1.
 float blendQuad(AffineEnt* const* corners, AffineField field, const float* t) {
@@ -51,10 +53,14 @@ float blendSixteen(AffineEnt* const* corners, AffineField field, const float* t)
 
 float blendUnrolled(AffineEnt* const* corners, int n, AffineField field, const float* t) {
     switch (n) {
-        case 1: return lerp(corners[0]->*field, corners[1]->*field, t[0]);
-        case 2: return blendQuad(corners, field, t);
-        case 3: return blendEight(corners, field, t);
-        default: return blendSixteen(corners, field, t);
+        case 1:
+            return lerp(corners[0]->*field, corners[1]->*field, t[0]);
+        case 2:
+            return blendQuad(corners, field, t);
+        case 3:
+            return blendEight(corners, field, t);
+        default:
+            return blendSixteen(corners, field, t);
     }
 }
 
@@ -70,7 +76,8 @@ float cornerWeight(int corner, int n, const float* t) {
 struct GeneralSumScratch {
     explicit GeneralSumScratch(int cornerCount)
         : weights(static_cast<float*>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(float)))),
-          corners(static_cast<AffineEnt**>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(AffineEnt*)))) {}
+          corners(static_cast<AffineEnt**>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(AffineEnt*)))) {
+    }
     ~GeneralSumScratch() {
         UtMemory::free_exe(corners);
         UtMemory::free_exe(weights);
@@ -167,7 +174,8 @@ void BDAffine::blendKeyValues(ModelContext& ctx, int n, AffineEnt& blended) {
     } else if (n < 5) {
         AffineEnt* corners[UNROLLED_CORNER_LIMIT];
         int cornerCount = 1 << n;
-        for (int corner = 0; corner < cornerCount; ++corner) corners[corner] = (*affines)[cornerIndex[corner]];
+        for (int corner = 0; corner < cornerCount; ++corner)
+            corners[corner] = (*affines)[cornerIndex[corner]];
         for (AffineField field : BLENDED_FIELDS) blended.*field = blendUnrolled(corners, n, field, t);
     } else {
         int cornerCount = (int)pow(2.0, n);
@@ -287,11 +295,11 @@ bool BDAffine::getDirectionOnDst(ModelContext& ctx, IBaseData* target, IBaseCont
     return false;
 }
 
-void BDAffine::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst, int numPts,
-                               int ptOffset, int ptStep) {
+void BDAffine::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst,
+                               int numPts, int ptOffset, int ptStep) {
     BDAffineContext* affineContext = static_cast<BDAffineContext*>(context);
     AffineEnt* frame = (affineContext->transformedAffine != nullptr) ? affineContext->transformedAffine
-                                                                      : affineContext->interpolatedAffine;
+                                                                     : affineContext->interpolatedAffine;
 
     double angle = UtMath::DEG_TO_RAD_F * frame->rotationDeg;
     float sine = (float)sin(angle);

@@ -46,7 +46,8 @@ struct FittedFrame {
         Point2 k10 = gridPoint(grid, col, col, 0);
         Point2 k01 = gridPoint(grid, col, 0, row);
         Point2 k11 = gridPoint(grid, col, col, row);
-        Point2 centre = {(((k00.x + k10.x) + k01.x) + k11.x) * 0.25f, (((k00.y + k10.y) + k01.y) + k11.y) * 0.25f};
+        Point2 centre = {(((k00.x + k10.x) + k01.x) + k11.x) * 0.25f,
+                         (((k00.y + k10.y) + k01.y) + k11.y) * 0.25f};
         Point2 diagonal = {k11.x - k00.x, k11.y - k00.y};
         Point2 antiDiagonal = {k10.x - k01.x, k10.y - k01.y};
         FittedFrame frame;
@@ -145,7 +146,8 @@ struct ZoneAxis {
 
 // Corner Q(i, j) of a border-zone quad: the grid point where both lines are grid
 // lines, otherwise the frame point at the lines' coordinates.
-Point2 zoneCorner(const float* grid, int col, LazyFrame& frame, const ZoneLine& xLine, const ZoneLine& yLine) {
+Point2 zoneCorner(const float* grid, int col, LazyFrame& frame, const ZoneLine& xLine,
+                  const ZoneLine& yLine) {
     if (xLine.onGrid && yLine.onGrid) return gridPoint(grid, col, xLine.gridIndex, yLine.gridIndex);
     return frame.get().at(xLine.frameCoordinate, yLine.frameCoordinate);
 }
@@ -165,10 +167,10 @@ Point2 mapInBorderZone(const float* grid, int col, int row, LazyFrame& frame, fl
         return {(q00.x + (q10.x - q00.x) * tx) + (q01.x - q00.x) * ty,
                 (q00.y + (q10.y - q00.y) * tx) + (q01.y - q00.y) * ty};
     }
-    float sx1 = 1.0f - tx;
-    float sy1 = 1.0f - ty;
-    return {(q11.x + (q01.x - q11.x) * sx1) + (q10.x - q11.x) * sy1,
-            (q11.y + (q01.y - q11.y) * sx1) + (q10.y - q11.y) * sy1};
+    float towardQ01 = 1.0f - tx;
+    float towardQ10 = 1.0f - ty;
+    return {(q11.x + (q01.x - q11.x) * towardQ01) + (q10.x - q11.x) * towardQ10,
+            (q11.y + (q01.y - q11.y) * towardQ01) + (q10.y - q11.y) * towardQ10};
 }
 
 // Strictly inside -2 ... 3 on both axes; false for NaN.
@@ -180,7 +182,9 @@ inline bool insideGrid(float sx, float sy, int col, int row) {
     return sx >= 0.0f && sy >= 0.0f && sx < (float)col && sy < (float)row;
 }
 
-inline bool strictlyInsideSquare(float X, float Y) { return X > 0.0f && X < 1.0f && Y > 0.0f && Y < 1.0f; }
+inline bool strictlyInsideSquare(float X, float Y) {
+    return X > 0.0f && X < 1.0f && Y > 0.0f && Y < 1.0f;
+}
 
 // The vector of key grids (tag 15 of float arrays that meet gridSpec) as a vector
 // of float arrays made in memParam; a grid of another kind or length stays a null
@@ -263,7 +267,8 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
 
     BDBoxGridContext* context = new (ctx.memoryParam) BDBoxGridContext(this);
     if (context == nullptr) return nullptr;
-    context->interpolatedPoints = static_cast<float*>(UtMemory::malloc_exe(ctx.memoryParam, (unsigned int)byteCount));
+    context->interpolatedPoints =
+        static_cast<float*>(UtMemory::malloc_exe(ctx.memoryParam, (unsigned int)byteCount));
     bool complete = context->interpolatedPoints != nullptr;
     if (needTransform()) {
         context->transformedPoints =
@@ -308,15 +313,15 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {
     IBaseData* parent = ctx.getBaseData(parentIndex);
     IBaseContext* parentContext = ctx.getBaseContext(parentIndex);
     // A parent identifier given after init leaves no grid for canvas space.
-    if (parent == nullptr || parentContext == nullptr || !parentContext->available || parentContext->outOfRange ||
-        gridContext->transformedPoints == nullptr) {
+    if (parent == nullptr || parentContext == nullptr || !parentContext->available ||
+        parentContext->outOfRange || gridContext->transformedPoints == nullptr) {
         gridContext->available = false;
         return;
     }
     gridContext->totalScale = parentContext->totalScale;
     gridContext->totalOpacity = parentContext->totalOpacity * gridContext->interpolatedOpacity;
-    parent->transformPoints(ctx, parentContext, gridContext->interpolatedPoints, gridContext->transformedPoints,
-                            (col + 1) * (row + 1), 0, 2);
+    parent->transformPoints(ctx, parentContext, gridContext->interpolatedPoints,
+                            gridContext->transformedPoints, (col + 1) * (row + 1), 0, 2);
     gridContext->available = true;
 }
 
@@ -328,16 +333,16 @@ int BDBoxGrid::findParentIndex(ModelContext& ctx, BDBoxGridContext& context) {
     return context.tmpBaseDataIndex;
 }
 
-void BDBoxGrid::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst, int numPts,
-                                int ptOffset, int ptStep) {
+void BDBoxGrid::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst,
+                                int numPts, int ptOffset, int ptStep) {
     BDBoxGridContext* gridContext = static_cast<BDBoxGridContext*>(context);
     float* grid = (gridContext->transformedPoints != nullptr) ? gridContext->transformedPoints
-                                                               : gridContext->interpolatedPoints;
+                                                              : gridContext->interpolatedPoints;
     transformPoints_sdk2(src, dst, numPts, ptOffset, ptStep, grid, col, row);
 }
 
-void BDBoxGrid::transformPoints_sdk2(float* src, float* dst, int numPts, int ptOffset, int ptStep, float* grid,
-                                     int col, int row) {
+void BDBoxGrid::transformPoints_sdk2(float* src, float* dst, int numPts, int ptOffset, int ptStep,
+                                     float* grid, int col, int row) {
     if (grid == nullptr || col < 1 || row < 1) return;
     LazyFrame frame = {grid, col, row, false, FittedFrame()};
     int end = numPts * ptStep;

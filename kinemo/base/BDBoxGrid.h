@@ -101,8 +101,8 @@ public:
     // included): the parallelogram fitted to the grid's four corners. Between: a
     // blend of the grid border and the parallelogram. Writes nothing when col or
     // row is below 1. Allocates nothing.
-    static void transformPoints_sdk2(float* src, float* dst, int numPts, int ptOffset, int ptStep, float* grid,
-                                     int col, int row);
+    static void transformPoints_sdk2(float* src, float* dst, int numPts, int ptOffset, int ptStep,
+                                     float* grid, int col, int row);
 
     // Number of cells along local x (a grid row holds col + 1 points).
     int getCol() const { return col; }

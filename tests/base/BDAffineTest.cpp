@@ -8,15 +8,15 @@
 #include "kinemo/base/AffineEnt.h"
 #include "kinemo/base/BDAffine.h"
 #include "kinemo/base/BDAffineContext.h"
+#include "kinemo/id/BaseDataID.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
-#include "kinemo/type/LDString.h"
-#include "kinemo/id/BaseDataID.h"
-#include "support/DeformerTestModel.h"
 #include "kinemo/param/ParamPivots.h"
 #include "kinemo/param/PivotManager.h"
+#include "kinemo/type/LDString.h"
+#include "support/DeformerTestModel.h"
 
 namespace kinemo {
 namespace {
@@ -211,9 +211,13 @@ protected:
     }
 };
 
-float cornerValue(int k) { return (float)(k * k % 17) + 0.5f * (float)k; }
+float cornerValue(int k) {
+    return (float)(k * k % 17) + 0.5f * (float)k;
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 TEST_F(BDAffineBlendTest, TwoParametersLerpOverTheFirstThenTheSecond) {
     addUnitParams({0.25f, 0.7f}, cornerValue);
@@ -231,7 +235,9 @@ float blendQuad(int first) {
                 lerp(cornerValue(first + 2), cornerValue(first + 3), t[0]), t[1]);
 }
 
-float blendEight(int first) { return (1.0f - FRACTIONS[2]) * blendQuad(first) + FRACTIONS[2] * blendQuad(first + 4); }
+float blendEight(int first) {
+    return (1.0f - FRACTIONS[2]) * blendQuad(first) + FRACTIONS[2] * blendQuad(first + 4);
+}
 
 TEST_F(BDAffineBlendTest, ThreeParametersMixTwoQuads) {
     addUnitParams({FRACTIONS[0], FRACTIONS[1], FRACTIONS[2]}, cornerValue);
@@ -303,7 +309,6 @@ TEST(AffineEnt, DumpPrintsTheFiveNumbers) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "origin(  12.50,  -3.00) scale(   2.00,   1.00) rotate( 45.2deg)\n");
 }
-
 
 // ---- Read from a model file and run in a loaded model ----------------------
 
@@ -605,7 +610,8 @@ ModelImplDesc handWorkedChain() {
     inner.grids = {rectGrid(1, 1, -10.0f, -10.0f, 20.0f, 20.0f)};
     DDTextureDesc mesh = testMesh("D_MESH", "W_INNER", {0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f});
     // Stored child first: the model context puts the parents first.
-    return modelWith({bdBoxGrid(inner, 10), bdAffine(rotation, 10), bdBoxGrid(outer, 10)}, {ddTexture(mesh, 10)});
+    return modelWith({bdBoxGrid(inner, 10), bdAffine(rotation, 10), bdBoxGrid(outer, 10)},
+                     {ddTexture(mesh, 10)});
 }
 
 TEST_F(BDAffineInModel, MeshUnderWarpUnderRotationUnderWarpMapsAsWorkedByHand) {

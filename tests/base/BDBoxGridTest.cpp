@@ -78,12 +78,18 @@ TEST(BDBoxGridMapping, IdentityGridMapsEveryZoneToItself) {
         float X, Y;
     };
     const Case cases[] = {
-        {"inside", 0.25f, 0.5f},     {"inside, second triangle", 0.75f, 0.5f},
-        {"corner point", 0.0f, 0.0f}, {"left border", -1.0f, 0.5f},
-        {"right border", 1.5f, 0.25f}, {"top border", 0.5f, -0.75f},
-        {"bottom border", 0.3f, 2.5f}, {"corner zone", -1.5f, -0.5f},
-        {"corner zone beyond", 2.0f, 2.75f}, {"far left", -2.0f, 0.5f},
-        {"far right", 3.5f, 0.5f},   {"far corner", -7.0f, 12.0f},
+        {"inside", 0.25f, 0.5f},
+        {"inside, second triangle", 0.75f, 0.5f},
+        {"corner point", 0.0f, 0.0f},
+        {"left border", -1.0f, 0.5f},
+        {"right border", 1.5f, 0.25f},
+        {"top border", 0.5f, -0.75f},
+        {"bottom border", 0.3f, 2.5f},
+        {"corner zone", -1.5f, -0.5f},
+        {"corner zone beyond", 2.0f, 2.75f},
+        {"far left", -2.0f, 0.5f},
+        {"far right", 3.5f, 0.5f},
+        {"far corner", -7.0f, 12.0f},
     };
     for (const Case& c : cases) {
         Mapped mapped = mapPoint(grid, c.X, c.Y);
@@ -199,7 +205,8 @@ TEST(BDBoxGridMapping, ScaledCoordinateRoundingUpStaysInTheLastCell) {
     std::fesetround(FE_UPWARD);
     volatile float scaled = points[0] * (float)grid.col;
     bool roundedUp = scaled == (float)grid.col;
-    BDBoxGrid::transformPoints_sdk2(points.data(), dst.data(), 2, 0, 2, grid.points.data(), grid.col, grid.row);
+    BDBoxGrid::transformPoints_sdk2(points.data(), dst.data(), 2, 0, 2, grid.points.data(), grid.col,
+                                    grid.row);
     std::fesetround(savedRounding);
 
     ASSERT_TRUE(roundedUp);
@@ -379,8 +386,10 @@ TEST_F(BDBoxGridInModel, LoaderRejectsGridsThatDoNotFitTheirCells) {
         {"no columns", 0, 2, std::vector<float>(6, 0.0f), "a grid of 0 x 2 cells is out of range"},
         {"negative rows", 1, -1, {}, "a grid of 1 x -1 cells is out of range"},
         {"overflowing point count", 65536, 65536, {}, "a grid of 65536 x 65536 cells is out of range"},
-        {"one point short", 2, 2, std::vector<float>(16, 0.0f), "grid key form 0 is missing or does not hold 18 floats"},
-        {"one point too many", 1, 1, std::vector<float>(10, 0.0f), "grid key form 0 is missing or does not hold 8 floats"},
+        {"one point short", 2, 2, std::vector<float>(16, 0.0f),
+         "grid key form 0 is missing or does not hold 18 floats"},
+        {"one point too many", 1, 1, std::vector<float>(10, 0.0f),
+         "grid key form 0 is missing or does not hold 8 floats"},
     };
     for (const Case& c : cases) {
         BDBoxGridDesc grid;

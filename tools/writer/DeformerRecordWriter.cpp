@@ -21,7 +21,8 @@ void writeDeformerIdentifiers(ModelWriter& writer, const DeformerDesc& deformer)
     }
 }
 
-void writeDeformerOpacity(ModelWriter& writer, const DeformerDesc& deformer, int keyFormCount, int formatVersion) {
+void writeDeformerOpacity(ModelWriter& writer, const DeformerDesc& deformer, int keyFormCount,
+                          int formatVersion) {
     if (formatVersion < FIRST_VERSION_WITH_DEFORMER_OPACITY) return;
     if (deformer.opacities.empty()) {
         writer.writeFloatArray(std::vector<float>(keyFormCount, 1.0f));
