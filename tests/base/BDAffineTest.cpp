@@ -576,6 +576,24 @@ TEST_F(BDAffineInModel, MissingParentIsReportedInEveryFrame) {
     delete stranger;
 }
 
+// A deformer made without a parent has no frame for canvas space; given a parent
+// afterwards it stays unavailable instead of writing through a missing frame.
+TEST_F(BDAffineInModel, ParentGivenAfterInitLeavesTheDeformerUnavailable) {
+    BDAffineDesc parent;
+    parent.name = "B_PARENT";
+    parent.affines = {AffineEntDesc()};
+    BDAffineDesc loner;
+    loner.name = "B_LONER";
+    loner.affines = {AffineEntDesc()};
+    model = loadTestModel(modelWith({bdAffine(parent, 10), bdAffine(loner, 10)}), 10);
+    ASSERT_NE(model, nullptr);
+    deformerNamed("B_LONER")->setTargetBaseDataID(BaseDataID::getID(LDString("B_PARENT")));
+    model->update();
+    BDAffineContext* context = deformerContext<BDAffineContext>(*model, "B_LONER");
+    EXPECT_EQ(context->transformedAffine, nullptr);
+    EXPECT_FALSE(context->available);
+}
+
 // ---- A chain worked through by hand -------------------------------------------
 //
 // W_OUTER (canvas): one cell sheared: G00 (0, 0), G10 (100, 0), G01 (100, 100),

@@ -520,6 +520,25 @@ TEST_F(BDBoxGridInModel, ParentOutOfRangeKeepsLastFramesGrid) {
     EXPECT_NE(std::vector<float>(mid->transformedPoints, mid->transformedPoints + 8), gridAt45);
 }
 
+// Out of range from the very first frame there is no last frame's grid: the warp
+// keeps the zeroed grid it started with, and the mesh on it collapses to the
+// canvas origin instead of reading memory that was never written.
+TEST_F(BDBoxGridInModel, ParentOutOfRangeInTheFirstFrameLeavesTheZeroGrid) {
+    model = loadTestModel(turningChain(), 10);
+    ASSERT_NE(model, nullptr);
+    model->setParamFloat("PARAM_TURN", 3.0f);
+    model->update();
+    model->draw();
+    BDBoxGridContext* mid = deformerContext<BDBoxGridContext>(*model, "W_MID");
+    ASSERT_NE(mid, nullptr);
+    EXPECT_FALSE(mid->available);
+    EXPECT_EQ(std::vector<float>(mid->transformedPoints, mid->transformedPoints + 8),
+              std::vector<float>(8, 0.0f));
+    ASSERT_EQ(model->renderer.textureCalls.size(), 1u);
+    const float* mesh = model->renderer.textureCalls[0].vertexArray;
+    EXPECT_EQ(std::vector<float>(mesh, mesh + 6), std::vector<float>(6, 0.0f));
+}
+
 // Opacities 0.5 of the mesh, 0.5 of its part and 0.8 of its parent warp, whose own
 // parent is opaque, reach the renderer as 0.2.
 TEST_F(BDBoxGridInModel, MeshOpacityMultipliesPartAndParentDeformer) {
