@@ -1,11 +1,45 @@
 #include "kinemo/model/AKinemoModel.h"
 
+#include <cstring>
+
+#include "kinemo/draw/DDTexture.h"
+#include "kinemo/draw/DDTextureContext.h"
+#include "kinemo/draw/IDrawData.h"
 #include "kinemo/graphics/DrawParam.h"
+#include "kinemo/id/DrawDataID.h"
+#include "kinemo/id/ParamID.h"
+#include "kinemo/id/PartsDataID.h"
+#include "kinemo/io/BReader.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
+#include "kinemo/model/ModelValidator.h"
+#include "kinemo/type/LDString.h"
+#include "kinemo/util/UtDebug.h"
+#include "kinemo/util/UtFile.h"
 
 namespace kinemo {
+
+namespace {
+
+// Longest distance a part opacity of a parts group lags behind the visible part:
+// the others may keep (1 - b) x (1 - a) of at most this much.
+const float PARTS_GROUP_FADE_LIMIT = 0.15f;
+
+// The process-wide draw-order range, saved before a file is read so that a
+// rejected file leaves no trace in it.
+struct DrawOrderRange {
+    int minOrder;
+    int maxOrder;
+
+    static DrawOrderRange current() { return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder}; }
+    void restore() const {
+        IDrawData::totalMinOrder = minOrder;
+        IDrawData::totalMaxOrder = maxOrder;
+    }
+};
+
+}  // namespace
 
 int AKinemoModel::INSTANCE_COUNT = 0;
 
@@ -24,6 +58,8 @@ AKinemoModel::~AKinemoModel() {
     modelContext = nullptr;
 }
 
+// ---- Virtual operations ------------------------------------------------------------
+
 void AKinemoModel::init() {
     if (modelContext != nullptr) modelContext->init();
 }
@@ -37,7 +73,113 @@ void AKinemoModel::draw() {
     if (drawParam != nullptr && modelContext != nullptr) modelContext->draw(*drawParam);
 }
 
+int AKinemoModel::generateModelTextureNo() { return -1; }
+
+void AKinemoModel::releaseModelTextureNo(int) {}
+
 DrawParam* AKinemoModel::getDrawParam() { return nullptr; }
+
+int AKinemoModel::getDrawDataIndex(const char* id) {
+    if (modelContext == nullptr) return -1;
+    return modelContext->getDrawDataIndex(DrawDataID::getID(LDString(id)));
+}
+
+IDrawData* AKinemoModel::getDrawData(int index) {
+    if (modelContext == nullptr || index < 0 || index >= modelContext->getDrawDataCount()) return nullptr;
+    return modelContext->getDrawData(index);
+}
+
+float* AKinemoModel::getTransformedPoints(int index, int* pointCount) {
+    IDrawData* drawable = getDrawData(index);
+    if (drawable == nullptr || drawable->getType() != DDTexture::TYPE_DD_TEXTURE) return nullptr;
+    DDTextureContext* context = static_cast<DDTextureContext*>(modelContext->getDrawContext(index));
+    if (context == nullptr) return nullptr;
+    return context->getTransformedPoints(pointCount);
+}
+
+unsigned short* AKinemoModel::getIndexArray(int index, int* polygonCount) {
+    IDrawData* drawable = getDrawData(index);
+    if (drawable == nullptr || drawable->getType() != DDTexture::TYPE_DD_TEXTURE) return nullptr;
+    return static_cast<DDTexture*>(drawable)->getIndexArray(polygonCount);
+}
+
+// ---- Loading -----------------------------------------------------------------------
+
+int AKinemoModel::loadModel_exe(AKinemoModel* model, const void* data, int size) {
+    if (data == nullptr || size < 0) size = 0;
+    // The reader is closed on every way out of this function.
+    BReader reader(static_cast<const char*>(data), size);
+
+    const int formatVersion = readFormatVersion(reader);
+    reader.setFormatVersion(formatVersion);
+    if (formatVersion > MAX_FORMAT_VERSION) {
+        UtDebug::error("Illegal data version ( available : %d < loaded :: %d )@AKinemoModel#loadModel_exe()\n",
+                       MAX_FORMAT_VERSION, formatVersion);
+        return LOAD_ERROR_VERSION;
+    }
+
+    const DrawOrderRange rangeBeforeRead = DrawOrderRange::current();
+    ModelImpl* root = reader.readRecord<ModelImpl>(UtMemory::tmpMemoryParam, ModelImpl::CLASS_NO);
+
+    int result = LOAD_SUCCESS;
+    if (formatVersion >= END_MARK_FORMAT_VERSION && !readEndMark(reader)) {
+        UtDebug::error("Load Model EOF Check Error @AKinemoModel#loadModel_exe() \n");
+        result = LOAD_ERROR_END_MARK;
+    } else if (!checkTree(root)) {
+        result = LOAD_ERROR_MALFORMED;
+    }
+    if (result != LOAD_SUCCESS) {
+        delete root;
+        rangeBeforeRead.restore();
+        return result;
+    }
+
+    model->setModelImpl(root);
+    if (model->modelContext != nullptr) model->modelContext->init();
+    return LOAD_SUCCESS;
+}
+
+int AKinemoModel::loadModel_exe(AKinemoModel* model, const LDString& path) {
+    int size = 0;
+    char* buffer = UtFile::loadFile(path, &size);
+    if (buffer == nullptr) {
+        UtDebug::error("load file failed : file : %s @AKinemoModel#loadModel_exe()", path.c_str());
+        return LOAD_ERROR_FILE;
+    }
+    const int result = loadModel_exe(model, buffer, size);
+    UtFile::releaseLoadBuffer(buffer);
+    return result;
+}
+
+int AKinemoModel::readFormatVersion(BReader& reader) {
+    const int start = reader.getByteBuffer().getPosition();
+    const int first = reader.readByte();
+    const int second = reader.readByte();
+    const int third = reader.readByte();
+    if (first == 'm' && second == 'o' && third == 'c') return reader.readByte();
+
+    // Back to the first byte: by as many bytes as were really read, which is fewer
+    // than three when the data is shorter.
+    reader.rollback(reader.getByteBuffer().getPosition() - start);
+    UtDebug::error("Warning: Invalid model data or too old version @AKinemoModel#loadModel_exe().\n");
+    return 0;
+}
+
+bool AKinemoModel::readEndMark(BReader& reader) { return reader.readInt() == END_MARK; }
+
+bool AKinemoModel::checkTree(ModelImpl* root) {
+    ModelValidator validator;
+    if (validator.check(root)) return true;
+    UtDebug::error("Model data check error : %s @AKinemoModel#loadModel_exe()\n", validator.getProblem());
+    return false;
+}
+
+bool AKinemoModel::keepLoaded(AKinemoModel* model, int result) {
+    if (result == LOAD_SUCCESS) return true;
+    Kinemo::setError(static_cast<unsigned int>(result));
+    delete model;
+    return false;
+}
 
 void AKinemoModel::setModelImpl(ModelImpl* impl) {
     if (impl == modelImpl) return;
@@ -54,6 +196,164 @@ ModelImpl* AKinemoModel::getModelImpl() {
         if (modelImpl != nullptr) modelImpl->initDirect();
     }
     return modelImpl;
+}
+
+// ---- Parameters --------------------------------------------------------------------
+
+int AKinemoModel::paramIndexOf(const char* id) { return modelContext->getParamIndex(ParamID::getID(LDString(id))); }
+
+void AKinemoModel::storeParamFloat(int index, float value) {
+    modelContext->setParamFloat(static_cast<unsigned int>(index), value);
+}
+
+float AKinemoModel::getParamFloat(const char* id) { return modelContext->getParamFloat(paramIndexOf(id)); }
+
+void AKinemoModel::setParamFloat(const char* id, float value, float weight) {
+    const int index = paramIndexOf(id);
+    if (weight == 1.0f) {
+        storeParamFloat(index, value);
+        return;
+    }
+    const float current = modelContext->getParamFloat(index);
+    storeParamFloat(index, (1.0f - weight) * current + value * weight);
+}
+
+void AKinemoModel::addToParamFloat(const char* id, float value, float weight) {
+    const int index = paramIndexOf(id);
+    storeParamFloat(index, modelContext->getParamFloat(index) + value * weight);
+}
+
+void AKinemoModel::multParamFloat(const char* id, float mult, float weight) {
+    const int index = paramIndexOf(id);
+    storeParamFloat(index, modelContext->getParamFloat(index) * (1.0f + (mult - 1.0f) * weight));
+}
+
+void AKinemoModel::saveParam() { modelContext->saveParam(); }
+
+void AKinemoModel::loadParam() { modelContext->loadParam(); }
+
+// ---- Parts -------------------------------------------------------------------------
+
+void AKinemoModel::setPartsOpacity(int index, float opacity) { modelContext->setPartsOpacity(index, opacity); }
+
+float AKinemoModel::getPartsOpacity(int index) { return modelContext->getPartsOpacity(index); }
+
+int AKinemoModel::partsIndexOf(const char* id) {
+    return modelContext->getPartsDataIndex(PartsDataID::getID(LDString(id)));
+}
+
+void AKinemoModel::setPartsOpacity(const char* id, float opacity) {
+    const int index = partsIndexOf(id);
+    if (index >= 0) modelContext->setPartsOpacity(index, opacity);
+}
+
+float AKinemoModel::getPartsOpacity(const char* id) {
+    const int index = partsIndexOf(id);
+    return (index >= 0) ? modelContext->getPartsOpacity(index) : 0.0f;
+}
+
+int AKinemoModel::partsIndexOfGroupEntry(const char* paramName) {
+    // The part's identifier begins after the prefix; a shorter name has none.
+    if (std::strlen(paramName) < static_cast<std::size_t>(PARTS_GROUP_PREFIX_LENGTH)) return -1;
+    return partsIndexOf(paramName + PARTS_GROUP_PREFIX_LENGTH);
+}
+
+int AKinemoModel::groupEntryCount(const char** paramGroup) {
+    int entryCount = 0;
+    while (entryCount < MAX_PARTS_GROUP_SIZE && paramGroup[entryCount] != nullptr) ++entryCount;
+    return entryCount;
+}
+
+void AKinemoModel::setupPartsOpacityGroup_alphaImpl(const char** paramGroup, float t) {
+    if (paramGroup == nullptr) return;
+    const int entryCount = groupEntryCount(paramGroup);
+    if (t == 0.0f) {
+        showOnlyVisibleGroupEntries(paramGroup, entryCount);
+    } else if (entryCount > 0) {
+        fadeToVisibleGroupEntry(paramGroup, entryCount, t);
+    }
+}
+
+void AKinemoModel::showOnlyVisibleGroupEntries(const char** paramGroup, int entryCount) {
+    for (int i = 0; i < entryCount; ++i) {
+        const bool visible = getParamFloat(paramGroup[i]) != 0.0f;
+        const int partIndex = partsIndexOfGroupEntry(paramGroup[i]);
+        if (partIndex >= 0) modelContext->setPartsOpacity(partIndex, visible ? 1.0f : 0.0f);
+    }
+}
+
+void AKinemoModel::fadeToVisibleGroupEntry(const char** paramGroup, int entryCount, float t) {
+    // The first visible entry is chosen; its part fades in by 2 x t.
+    int chosenEntry = -1;
+    float chosenOpacity = 0.0f;
+    for (int i = 0; i < entryCount; ++i) {
+        if (getParamFloat(paramGroup[i]) == 0.0f) continue;
+        if (chosenEntry >= 0) {
+            UtDebug::error("PartsVisible:Multiple visible error");
+            break;
+        }
+        chosenEntry = i;
+        const int partIndex = partsIndexOfGroupEntry(paramGroup[i]);
+        const float currentOpacity = (partIndex >= 0) ? modelContext->getPartsOpacity(partIndex) : 0.0f;
+        chosenOpacity = currentOpacity + 2.0f * t;
+        if (chosenOpacity > 1.0f) chosenOpacity = 1.0f;
+    }
+    if (chosenEntry < 0) {
+        UtDebug::println("No Parts Visible/ use default[%s]", paramGroup[0]);
+        loadParam();
+        setParamFloat(paramGroup[0], 1.0f, 1.0f);
+        saveParam();
+        chosenEntry = 0;
+        chosenOpacity = 1.0f;
+    }
+
+    // The other parts only ever fade out, keeping close behind the chosen one.
+    float othersLimit = 1.0f - chosenOpacity;
+    if ((1.0f - othersLimit) * (1.0f - chosenOpacity) > PARTS_GROUP_FADE_LIMIT) {
+        othersLimit = 1.0f - PARTS_GROUP_FADE_LIMIT / (1.0f - chosenOpacity);
+    }
+    for (int i = 0; i < entryCount; ++i) {
+        const int partIndex = partsIndexOfGroupEntry(paramGroup[i]);
+        if (partIndex < 0) continue;
+        if (i == chosenEntry) {
+            modelContext->setPartsOpacity(partIndex, chosenOpacity);
+        } else {
+            const float currentOpacity = modelContext->getPartsOpacity(partIndex);
+            modelContext->setPartsOpacity(partIndex, currentOpacity < othersLimit ? currentOpacity : othersLimit);
+        }
+    }
+}
+
+// ---- Canvas ------------------------------------------------------------------------
+
+float AKinemoModel::getCanvasWidth() {
+    return (modelImpl != nullptr) ? static_cast<float>(modelImpl->getCanvasWidth()) : 0.0f;
+}
+
+float AKinemoModel::getCanvasHeight() {
+    return (modelImpl != nullptr) ? static_cast<float>(modelImpl->getCanvasHeight()) : 0.0f;
+}
+
+// ---- Render settings ---------------------------------------------------------------
+
+void AKinemoModel::setPremultipliedAlpha(bool enabled) {
+    DrawParam* drawParam = getDrawParam();
+    if (drawParam != nullptr) drawParam->setPremultipliedAlpha(enabled);
+}
+
+bool AKinemoModel::isPremultipliedAlpha() {
+    DrawParam* drawParam = getDrawParam();
+    return (drawParam != nullptr) ? drawParam->isPremultipliedAlpha() : false;
+}
+
+void AKinemoModel::setAnisotropy(int n) {
+    DrawParam* drawParam = getDrawParam();
+    if (drawParam != nullptr) drawParam->setAnisotropy(n > 0 ? n : 1);
+}
+
+int AKinemoModel::getAnisotropy() {
+    DrawParam* drawParam = getDrawParam();
+    return (drawParam != nullptr) ? drawParam->getAnisotropy() : 0;
 }
 
 }  // namespace kinemo

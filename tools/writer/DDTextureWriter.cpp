@@ -15,7 +15,11 @@ void writeDrawableBase(ModelWriter& writer, const DDTextureDesc& mesh) {
     } else {
         writer.writeBaseDataID(mesh.parent);
     }
-    writePivotManager(writer, mesh.pivots);
+    if (mesh.pivotManagerOverride) {
+        mesh.pivotManagerOverride(writer);
+    } else {
+        writePivotManager(writer, mesh.pivots);
+    }
     writer.writeInt(mesh.reservedValue);
     writer.writeIntArray(mesh.drawOrders);
     writer.writeFloatArray(mesh.opacities);
@@ -33,8 +37,8 @@ int writeDDTexture(ModelWriter& writer, const DDTextureDesc& mesh, int formatVer
     writer.beginRecord(DD_TEXTURE_CLASS_NO);
     writeDrawableBase(writer, mesh);
     writer.writeInt(mesh.textureNo);
-    writer.writeInt(mesh.numPts < 0 ? static_cast<int>(mesh.uvs.size() / 2) : mesh.numPts);
-    writer.writeInt(mesh.numPolygons < 0 ? static_cast<int>(mesh.indices.size() / 3) : mesh.numPolygons);
+    writer.writeInt(mesh.numPts == -1 ? static_cast<int>(mesh.uvs.size() / 2) : mesh.numPts);
+    writer.writeInt(mesh.numPolygons == -1 ? static_cast<int>(mesh.indices.size() / 3) : mesh.numPolygons);
     writer.writeIntArrayObject(mesh.indices);
     writeKeyForms(writer, mesh.keyForms);
     writer.writeFloatArrayObject(mesh.uvs);

@@ -29,6 +29,9 @@ struct DDTextureDesc {
     std::string name;                  // drawable identifier (tag 50)
     std::string parent;                // parent deformer identifier (tag 51); "" writes null
     std::vector<PivotsDesc> pivots;    // the parameters the mesh depends on
+    // When set, writes the object that stands in the pivot manager's place instead
+    // of the manager of `pivots` (for broken files: null, another record, ...).
+    ObjectWriteFn pivotManagerOverride;
     int reservedValue = 0;
     std::vector<int> drawOrders;       // one per key form
     std::vector<float> opacities;      // one per key form
