@@ -358,10 +358,12 @@ void* BReader::readNestedArray(MemoryParam* memParam, const ObjectSpec& expected
 }
 
 // One level of an array: num n, then n objects (dimension 1) or n levels of
-// dimension - 1, each inner level one more level of nesting. levelSpec is what this level's vector has to be:
-// its elements are read against levelSpec.elementOf(); nothing() reads and deletes them and builds no vector.
-// A count that the bytes left cannot hold (every element takes at least one byte) is a range error and reads
-// as an empty level; the level stops early at the end of the data.
+// dimension - 1, each inner level one more level of nesting (the caller counts
+// this level). levelSpec is what this level's vector has to be: its elements
+// are read against levelSpec.elementOf(); nothing() reads and deletes them and
+// builds no vector. A count that the bytes left cannot hold (every element
+// takes at least one byte) is a range error and reads as an empty level; the
+// level stops early at the end of the data.
 LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, int dimension,
                                          const ObjectSpec& levelSpec) {
     if (dimension < 1) return nullptr;
@@ -400,7 +402,6 @@ LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, 
             if (dimension > 1) deleteInnerVectors(static_cast<LDVector<void*>*>(element), dimension - 1);
         }
     }
-    leaveLevel();
     return elements;
 }
 

@@ -49,7 +49,8 @@ class PartsDataID;
 // therefore only shares an identifier: one to anything else, to null or outside
 // the table answers null. Nesting deeper than MAX_NESTING objects and array levels
 // is an error: the reader records "object nesting too deep", moves to the end of
-// the data and everything after reads as null and zeros.
+// the data and everything after reads as null and zeros. An array whose count the
+// bytes left cannot hold is a range error and reads as an empty array.
 //
 // How a record reads its fields. Ask for what the field expects and receive
 // null, with nothing leaked, when the stream holds anything else: the wrong

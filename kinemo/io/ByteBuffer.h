@@ -120,9 +120,10 @@ private:
 
     // First byte of the data; not owned.
     const char* bufferStart;
-    // Next byte to read.
+    // Next byte to read; points into the data, not owned.
     const char* readPos;
-    // One past the last byte: bufferStart + length (bufferStart for a negative length).
+    // One past the last byte: bufferStart + length (bufferStart for a negative
+    // length); not owned.
     const char* bufferEnd;
     // Length given at construction.
     int bufferLength;

@@ -1,13 +1,17 @@
 #include "kinemo/io/ObjectSpec.h"
 
+#include <climits>
+
 namespace kinemo {
+
+const int ObjectSpec::NOT_REQUIRED = INT_MIN;
 
 ObjectSpec::ObjectSpec(Mode mode, ObjectKind kind)
     : mode(mode),
       requiredKind(kind),
-      requiredClassNo(-1),
+      requiredClassNo(NOT_REQUIRED),
       classFilter(nullptr),
-      requiredCount(-1),
+      requiredCount(NOT_REQUIRED),
       elementSpec(nullptr) {}
 
 ObjectSpec ObjectSpec::any() {
@@ -34,6 +38,10 @@ ObjectSpec ObjectSpec::record(bool (*acceptClassNo)(int classNo)) {
     return spec;
 }
 
+ObjectSpec ObjectSpec::array(ObjectKind k) {
+    return ObjectSpec(Mode::KIND, k);
+}
+
 ObjectSpec ObjectSpec::array(ObjectKind k, int requiredCount) {
     ObjectSpec spec(Mode::KIND, k);
     spec.requiredCount = requiredCount;
@@ -51,13 +59,13 @@ bool ObjectSpec::accepts(ObjectKind objectKind, int objectClassNo, int objectCou
     if (mode == Mode::NOTHING || objectKind != requiredKind) return false;
     switch (objectKind) {
         case ObjectKind::RECORD:
-            if (requiredClassNo >= 0) return objectClassNo == requiredClassNo;
+            if (requiredClassNo != NOT_REQUIRED) return objectClassNo == requiredClassNo;
             return classFilter == nullptr || classFilter(objectClassNo);
         case ObjectKind::INT_ARRAY:
         case ObjectKind::USHORT_ARRAY:
         case ObjectKind::FLOAT_ARRAY:
         case ObjectKind::DOUBLE_ARRAY:
-            return requiredCount < 0 || objectCount == requiredCount;
+            return requiredCount == NOT_REQUIRED || objectCount == requiredCount;
         case ObjectKind::VECTOR:
             // A vector of dimension d > 1 holds vectors of dimension d - 1.
             return objectClassNo <= 1 || elementSpec == nullptr ||

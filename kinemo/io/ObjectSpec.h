@@ -66,13 +66,16 @@ public:
     static ObjectSpec nothing();
     // Accepts objects of kind k (any class number, count or element).
     static ObjectSpec kind(ObjectKind k);
-    // Accepts a record of class number classNo.
+    // Accepts a record of class number classNo (a negative number matches none).
     static ObjectSpec record(int classNo);
     // Accepts a record whose class number passes acceptClassNo.
     static ObjectSpec record(bool (*acceptClassNo)(int classNo));
     // Accepts a raw array of kind k (INT_ARRAY, USHORT_ARRAY, FLOAT_ARRAY,
-    // DOUBLE_ARRAY) with exactly requiredCount elements; -1: any count.
-    static ObjectSpec array(ObjectKind k, int requiredCount = -1);
+    // DOUBLE_ARRAY) of any count.
+    static ObjectSpec array(ObjectKind k);
+    // Accepts a raw array of kind k with exactly requiredCount elements; a
+    // negative requiredCount (say, a count from the file gone wrong) matches none.
+    static ObjectSpec array(ObjectKind k, int requiredCount);
     // Accepts a vector (tag 15, or tag 23 of dimension 1) whose elements meet
     // *elementSpec; null elementSpec: any element. For tag 23 of a higher
     // dimension, elementSpec must itself accept vectors.
@@ -96,15 +99,18 @@ private:
 
     ObjectSpec(Mode mode, ObjectKind kind);
 
+    // Marks requiredClassNo and requiredCount that do not decide.
+    static const int NOT_REQUIRED;
+
     // How the spec decides.
     Mode mode;
     // Mode KIND: the kind required.
     ObjectKind requiredKind;
-    // RECORD: the class number required; -1 when classFilter decides or any number passes.
+    // RECORD: the class number required; NOT_REQUIRED when classFilter decides.
     int requiredClassNo;
     // RECORD: test of the class number; null when requiredClassNo decides.
     bool (*classFilter)(int classNo);
-    // Raw arrays: the element count required; -1 for any.
+    // Raw arrays: the element count required; NOT_REQUIRED for any.
     int requiredCount;
     // VECTOR: what the elements must be; null for anything; not owned.
     const ObjectSpec* elementSpec;

@@ -540,6 +540,8 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     ModelWriter writer;
     writeTestRecord(writer, "A", 0, {});
     writer.writeFloatArrayObject({1, 2, 3});
+    writer.writeFloatArrayObject({});
+    writeTestRecord(writer, "B", 0, {});
     std::vector<char> data = bytesOf(writer);
     BReader reader(data.data(), static_cast<int>(data.size()));
 
@@ -555,17 +557,29 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(info.count, 3);
     UtMemory::free_exe(values);
+    // A count gone negative (a count from the file times two) matches no array,
+    // not every array; nor does a negative class number match every record.
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, -2)), nullptr);
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::record(-1)), nullptr);
+    EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);
 }
 
 // --- Damaged and hostile streams --------------------------------------------------------------
 
 TEST_F(BReaderTest, TenThousandNestedArraysStopAtTheNestingLimit) {
     ModelWriter writer;
+    // Arrays read before do not change how deep the reader may go.
+    for (int sibling = 0; sibling < 1000; ++sibling) writer.writeBytes({15, 1, 23, 1, 0, 0});
     for (int level = 0; level < 10000; ++level) writer.writeBytes({15, 1});
     writer.writeNull();
     std::vector<char> data = bytesOf(writer);
 
     expectNoLeak(data, [](BReader& reader) {
+        for (int sibling = 0; sibling < 1000; ++sibling) {
+            ObjectInfo siblingInfo;
+            reader.readObject(nullptr, -1, 0, &siblingInfo);
+            reader.deleteLoadedObject(siblingInfo.index);
+        }
         ObjectInfo info;
         void* outer = reader.readObject(nullptr, -1, 0, &info);
         ASSERT_NE(outer, nullptr);
@@ -573,7 +587,7 @@ TEST_F(BReaderTest, TenThousandNestedArraysStopAtTheNestingLimit) {
         for (void* level = outer; level != nullptr; level = (*static_cast<LDVector<void*>*>(level))[0])
             ++depth;
         EXPECT_EQ(depth, BReader::MAX_NESTING);
-        EXPECT_EQ(errorsOf(reader), std::vector<std::string>{"[512] object nesting too deep"});
+        EXPECT_EQ(errorsOf(reader), std::vector<std::string>{"[6512] object nesting too deep"});
         EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);
         EXPECT_EQ(reader.readObject(nullptr), nullptr);
         reader.deleteLoadedObject(info.index);
