@@ -51,6 +51,23 @@ float* allocatePoints(MemoryParam* memParam, int pointFloatCount) {
         UtMemory::malloc_exe(memParam, static_cast<unsigned int>(pointFloatCount) * sizeof(float)));
 }
 
+// The stream's vector of float arrays (deleted here) as a vector of float*
+// created in memParam, owning the same arrays; null for null. An array that finds
+// no room in the new vector is freed.
+LDVector<float*>* asFloatArrayVector(LDVector<void*>* read, MemoryParam* memParam) {
+    if (read == nullptr) return nullptr;
+    LDVector<float*>* arrays = new (memParam) LDVector<float*>(memParam);
+    if (arrays != nullptr) arrays->prepare_capacity(read->size());
+    for (int i = 0; i < read->size(); ++i) {
+        float* points = static_cast<float*>((*read)[i]);
+        const int sizeBefore = (arrays != nullptr) ? arrays->size() : 0;
+        if (arrays != nullptr) arrays->push_back(points);
+        if (arrays == nullptr || arrays->size() == sizeBefore) UtMemory::free_exe(points);
+    }
+    delete read;
+    return arrays;
+}
+
 }  // namespace
 
 int DDTexture::INSTANCE_COUNT = 0;
@@ -110,7 +127,7 @@ void DDTexture::readMeshArrays(BReader& reader, MemoryParam* memParam) {
     // Every key form must hold one (x, y) pair per vertex; one of another length
     // is dropped and leaves a null entry, which the loader's checks report.
     ObjectSpec keyFormSpec = ObjectSpec::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());
-    pivotPoints = reinterpret_cast<LDVector<float*>*>(reader.readVectorObject(memParam, keyFormSpec));
+    pivotPoints = asFloatArrayVector(reader.readVectorObject(memParam, keyFormSpec), memParam);
     {
         GpuAllocation gpu(memParam);
         uvs = reader.readFloatArrayObject(memParam, &uvsCount);
