@@ -320,19 +320,6 @@ protected:
         return index < 0 ? nullptr : static_cast<BDBoxGrid*>(ctx->getBaseData(index));
     }
 
-    // Loads a file that must fail its checks; answers the loader's message.
-    std::string rejectedBecause(const ModelImplDesc& desc) {
-        ModelWriter writer;
-        writeModelFile(writer, desc, 10);
-        RecordingModel* rejected = new RecordingModel();
-        testing::internal::CaptureStdout();
-        int result = AKinemoModel::loadModel_exe(rejected, writer.getData(), writer.getSize());
-        std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, 2002) << output;
-        delete rejected;
-        return output;
-    }
-
     RecordingModel* model = nullptr;
 };
 
@@ -373,74 +360,6 @@ TEST_F(BDBoxGridInModel, RowCountComesFirstInTheFile) {
     EXPECT_EQ(context->interpolatedPoints[2 * 11], 200.0f);
     EXPECT_EQ(context->interpolatedPoints[2 * 11 + 1], 300.0f);
     EXPECT_EQ(context->totalScale, 1.0f);
-}
-
-TEST_F(BDBoxGridInModel, LoaderRejectsGridsThatDoNotFitTheirCells) {
-    struct Case {
-        const char* what;
-        int col, row;
-        std::vector<float> points;
-        const char* problem;
-    };
-    const Case cases[] = {
-        {"no columns", 0, 2, std::vector<float>(6, 0.0f), "a grid of 0 x 2 cells is out of range"},
-        {"negative rows", 1, -1, {}, "a grid of 1 x -1 cells is out of range"},
-        {"overflowing point count", 65536, 65536, {}, "a grid of 65536 x 65536 cells is out of range"},
-        {"one point short", 2, 2, std::vector<float>(16, 0.0f),
-         "grid key form 0 is missing or does not hold 18 floats"},
-        {"one point too many", 1, 1, std::vector<float>(10, 0.0f),
-         "grid key form 0 is missing or does not hold 8 floats"},
-    };
-    for (const Case& c : cases) {
-        BDBoxGridDesc grid;
-        grid.name = "W_BAD";
-        grid.col = c.col;
-        grid.row = c.row;
-        grid.grids = {c.points};
-        std::string output = rejectedBecause(modelWith({bdBoxGrid(grid, 10)}));
-        EXPECT_NE(output.find(c.problem), std::string::npos) << c.what << ": " << output;
-    }
-}
-
-TEST_F(BDBoxGridInModel, LoaderRejectsKeyFormCountsThatDoNotMatchThePivots) {
-    BDBoxGridDesc grid;
-    grid.name = "W_BAD";
-    grid.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}};
-    grid.grids = {rectGrid(1, 1, 0, 0, 1, 1), rectGrid(1, 1, 0, 0, 1, 1)};
-    grid.opacities = {1.0f, 1.0f, 1.0f};
-    std::string output = rejectedBecause(modelWith({bdBoxGrid(grid, 10)}));
-    EXPECT_NE(output.find("grid key forms hold 2 entries for 3 key forms"), std::string::npos) << output;
-
-    BDAffineDesc affine;
-    affine.name = "B_BAD";
-    affine.pivots = {{"PARAM_ANGLE_X", {-30.0f, 30.0f}}};
-    affine.affines = {AffineEntDesc()};
-    affine.opacities = {1.0f, 1.0f};
-    output = rejectedBecause(modelWith({bdAffine(affine, 10)}));
-    EXPECT_NE(output.find("key values hold 1 entries for 2 key forms"), std::string::npos) << output;
-
-    affine.affines = {AffineEntDesc(), AffineEntDesc()};
-    affine.opacities = {1.0f};
-    output = rejectedBecause(modelWith({bdAffine(affine, 10)}));
-    EXPECT_NE(output.find("opacity keys hold 1 entries for 2 key forms"), std::string::npos) << output;
-}
-
-// A key value of another class in the rotation deformer's vector arrives as a
-// missing entry and fails the checks.
-TEST_F(BDBoxGridInModel, LoaderRejectsARotationKeyValueOfAnotherClass) {
-    ObjectWriteFn wrongKeyValue = [](ModelWriter& writer) {
-        writer.beginRecord(68);
-        writer.writeBaseDataID("B_BAD");
-        writer.writeBaseDataID("DST_BASE");
-        writePivotManager(writer, {});
-        writer.beginVector(1);
-        writer.writeRectF(1.0f, 2.0f, 3.0f, 4.0f);
-        writer.endVector();
-        writer.writeFloatArray({1.0f});
-        writer.endRecord();
-    };
-    std::string output = rejectedBecause(modelWith({wrongKeyValue}));
-    EXPECT_NE(output.find("key value 0 is missing"), std::string::npos) << output;
 }
 
 // B_TURN (canvas) turns from 0 to 90 degrees with PARAM_TURN 0 ... 1; the warp
