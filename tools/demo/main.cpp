@@ -161,7 +161,7 @@ int runDemo(const std::filesystem::path& outputDir) {
             written = false;
             continue;
         }
-        std::printf("frame    PARAM_ANGLE_X = %+3.0f: %s\n", (double)angle, fullPath(framePath).c_str());
+        std::printf("frame    PARAM_ANGLE_X = %3g: %s\n", (double)angle, fullPath(framePath).c_str());
     }
 
     delete model;
