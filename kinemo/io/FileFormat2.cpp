@@ -1,5 +1,8 @@
 #include "kinemo/io/FileFormat2.h"
 
+#include "kinemo/base/AffineEnt.h"
+#include "kinemo/base/BDAffine.h"
+#include "kinemo/base/BDBoxGrid.h"
 #include "kinemo/draw/DDTexture.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/model/AvatarPartsItem.h"
@@ -24,11 +27,11 @@ struct ClassEntry {
 // The classes of the model file. Each class fills its row when it joins the
 // library: { 66, &FileFormat2::create<PivotManager> }.
 const ClassEntry CLASS_TABLE[] = {
-    {65, nullptr},   // BDBoxGrid
+    {65, &FileFormat2::create<BDBoxGrid>},
     {66, &FileFormat2::create<PivotManager>},
     {67, &FileFormat2::create<ParamPivots>},
-    {68, nullptr},   // BDAffine
-    {69, nullptr},   // AffineEnt
+    {68, &FileFormat2::create<BDAffine>},
+    {69, &FileFormat2::create<AffineEnt>},
     {70, &FileFormat2::create<DDTexture>},
     {131, &FileFormat2::create<ParamDefFloat>},
     {133, &FileFormat2::create<PartsData>},

@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kinemo/base/AffineEnt.h"
+#include "kinemo/base/BDAffine.h"
+#include "kinemo/base/BDBoxGrid.h"
 #include "kinemo/base/IBaseData.h"
 #include "kinemo/draw/DDTexture.h"
 #include "kinemo/draw/IDrawData.h"
@@ -191,7 +194,10 @@ bool ModelValidator::checkDeformerOpacity(IBaseData& deformer, const char* name,
 
 ModelValidator::DeformerCheck ModelValidator::deformerCheckFor(int type) {
     switch (type) {
-        // The concrete deformers add their cases here (see the header).
+        case BDAffine::TYPE_AFFINE:
+            return &ModelValidator::checkRotationDeformer;
+        case BDBoxGrid::TYPE_BOX_GRID:
+            return &ModelValidator::checkWarpDeformer;
         default:
             return nullptr;
     }
@@ -252,6 +258,38 @@ bool ModelValidator::checkTexture(ModelValidator& validator, IDrawData& drawable
                               numPts);
     }
     return true;
+}
+
+bool ModelValidator::checkRotationDeformer(ModelValidator& validator, IBaseData& deformer, const char* name) {
+    BDAffine& affine = static_cast<BDAffine&>(deformer);
+    int keyFormCount = 0;
+    if (!validator.checkPivotManager(name, affine.getPivotManager(), &keyFormCount)) return false;
+    LDVector<AffineEnt*>* keyValues = affine.getAffines();
+    if (!validator.checkKeyValueCount(name, "key values", sizeOf(keyValues), keyFormCount)) return false;
+    for (int k = 0; k < sizeOf(keyValues); ++k) {
+        if ((*keyValues)[k] == nullptr) return validator.fail("%s: key value %d is missing", name, k);
+    }
+    return validator.checkDeformerOpacity(deformer, name, keyFormCount);
+}
+
+bool ModelValidator::checkWarpDeformer(ModelValidator& validator, IBaseData& deformer, const char* name) {
+    BDBoxGrid& grid = static_cast<BDBoxGrid&>(deformer);
+    const int pointCount = BDBoxGrid::gridPointCount(grid.getCol(), grid.getRow());
+    if (pointCount < 0) {
+        return validator.fail("%s: a grid of %d x %d cells is out of range", name, grid.getCol(), grid.getRow());
+    }
+    int keyFormCount = 0;
+    if (!validator.checkPivotManager(name, grid.getPivotManager(), &keyFormCount)) return false;
+    LDVector<float*>* grids = grid.getPivotPoints();
+    if (!validator.checkKeyValueCount(name, "grid key forms", sizeOf(grids), keyFormCount)) return false;
+    // A grid array of another length was dropped while reading and left a null entry.
+    for (int k = 0; k < sizeOf(grids); ++k) {
+        if ((*grids)[k] == nullptr) {
+            return validator.fail("%s: grid key form %d is missing or does not hold %d floats", name, k,
+                                  2 * pointCount);
+        }
+    }
+    return validator.checkDeformerOpacity(deformer, name, keyFormCount);
 }
 
 }  // namespace kinemo

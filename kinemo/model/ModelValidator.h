@@ -105,6 +105,13 @@ private:
     // ---- Per-class checks -----------------------------------------------------------
     static bool checkTexture(ModelValidator& validator, IDrawData& drawable, const char* name,
                              int keyFormCount);
+    // Rotation deformer: its pivots, one key value per key form (none missing),
+    // its opacity keys.
+    static bool checkRotationDeformer(ModelValidator& validator, IBaseData& deformer, const char* name);
+    // Warp deformer: col and row of at least 1 with a point count that fits (the
+    // grids hold 2 * (col + 1) * (row + 1) floats, overflow checked), its pivots,
+    // one grid of exactly that many floats per key form, its opacity keys.
+    static bool checkWarpDeformer(ModelValidator& validator, IBaseData& deformer, const char* name);
 
     // First problem found; "" while none.
     char problem[PROBLEM_SIZE];

@@ -1,7 +1,6 @@
-#include "kinemo/base/IBaseContext.h"
-
 #include <gtest/gtest.h>
 
+#include "kinemo/base/IBaseContext.h"
 #include "support/LibraryTest.h"
 #include "support/TestDeformer.h"
 

@@ -1,8 +1,7 @@
-#include "kinemo/base/IBaseData.h"
-
 #include <gtest/gtest.h>
 
 #include "kinemo/base/IBaseContext.h"
+#include "kinemo/base/IBaseData.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/BReader.h"
 #include "kinemo/memory/UtMemory.h"
@@ -129,7 +128,8 @@ TEST_F(IBaseDataOpacityTest, WithoutOpacityKeysTheOpacityIsOne) {
 
 TEST_F(IBaseDataOpacityTest, OpacityKeysAreBlendedForTheCurrentParameters) {
     TestDeformer deformer("DEFORMER", nullptr);
-    deformer.setOpacityKeys(makeTestPivots({{"PARAM_FADE", {0.0f, 1.0f}}}), makeTestKeys<float>({0.0f, 1.0f}));
+    deformer.setOpacityKeys(makeTestPivots({{"PARAM_FADE", {0.0f, 1.0f}}}),
+                            makeTestKeys<float>({0.0f, 1.0f}));
     IBaseContext context(&deformer);
     struct Case {
         float fade, opacity;

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/MeshModelFiles.h"
 #include "tools/writer/DDTextureWriter.h"
+#include "tools/writer/DeformerRecordWriter.h"
 #include "tools/writer/ModelRecordWriter.h"
 #include "tools/writer/ModelWriter.h"
 
@@ -83,6 +85,58 @@ inline std::vector<std::uint8_t> fileWithChangedMesh(const std::function<void(DD
     DDTextureDesc mesh = soundTwoKeyMesh();
     change(mesh);
     return fileWithMesh(mesh);
+}
+
+// A sound rotation deformer with two key values over PARAM_X (pivots 0 and 1).
+inline BDAffineDesc soundRotationDeformer() {
+    BDAffineDesc affine;
+    affine.name = "B_BROKEN";
+    affine.pivots = {{"PARAM_X", {0.0f, 1.0f}}};
+    affine.affines = {AffineEntDesc(), AffineEntDesc()};
+    affine.affines[1].rotationDeg = 30.0f;
+    affine.opacities = {1.0f, 0.5f};
+    return affine;
+}
+
+// A sound 2 x 2 warp deformer with two grids over PARAM_X (pivots 0 and 1).
+inline BDBoxGridDesc soundWarpDeformer() {
+    BDBoxGridDesc grid;
+    grid.name = "W_BROKEN";
+    grid.col = 2;
+    grid.row = 2;
+    grid.pivots = {{"PARAM_X", {0.0f, 1.0f}}};
+    grid.grids = {rectGrid(2, 2, 0.0f, 0.0f, 100.0f, 100.0f), rectGrid(2, 2, 10.0f, 0.0f, 100.0f, 100.0f)};
+    grid.opacities = {1.0f, 0.5f};
+    return grid;
+}
+
+// A model file whose one part holds the sound mesh and the deformer changed by `change`.
+template <class Desc, class Change>
+std::vector<std::uint8_t> fileWithChangedDeformer(Desc deformer, Change change) {
+    change(deformer);
+    ObjectWriteFn entry = [deformer](ModelWriter& w) {
+        if constexpr (std::is_same<Desc, BDAffineDesc>::value) {
+            writeBDAffine(w, deformer, MALFORMED_FILE_VERSION);
+        } else {
+            writeBDBoxGrid(w, deformer, MALFORMED_FILE_VERSION);
+        }
+    };
+    return fileWithListEntry(entry, true);
+}
+
+// A rotation deformer whose key value vector holds a rectangle instead of a key value.
+inline ObjectWriteFn rotationDeformerWithRectKeyValue() {
+    return [](ModelWriter& w) {
+        w.beginRecord(68);
+        w.writeBaseDataID("B_BROKEN");
+        w.writeBaseDataID("DST_BASE");
+        writePivotManager(w, {});
+        w.beginVector(1);
+        w.writeRectF(1.0f, 2.0f, 3.0f, 4.0f);
+        w.endVector();
+        w.writeFloatArray({1.0f});
+        w.endRecord();
+    };
 }
 
 // One class of malformed model file: what is wrong, the file, and a piece of the
@@ -226,6 +280,45 @@ inline std::vector<MalformedFile> malformedFiles() {
         "the texture coordinates hold 6 floats for 4 vertices");
     add("vertex count above the arrays", fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = 5; }),
         "vertex key form 0 is missing or does not hold 10 floats");
+
+    // Deformers.
+    add("rotation key values short", fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) {
+            d.affines.pop_back();
+        }),
+        "deformer 0 of part 0 \"PARTS_01\": key values hold 1 entries for 2 key forms");
+    add("rotation key value of another class", fileWithListEntry(rotationDeformerWithRectKeyValue(), true),
+        "key value 0 is missing");
+    add("rotation opacity keys long", fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) {
+            d.opacities = {1.0f, 1.0f, 1.0f};
+        }),
+        "opacity keys hold 3 entries for 2 key forms");
+    add("warp without columns", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.col = 0; }),
+        "a grid of 0 x 2 cells is out of range");
+    add("warp with negative rows", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.row = -1;
+        }),
+        "a grid of 2 x -1 cells is out of range");
+    add("warp point count overflows", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.col = 65536;
+            d.row = 65536;
+        }),
+        "a grid of 65536 x 65536 cells is out of range");
+    add("warp grid one point short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.grids[1].resize(16);
+        }),
+        "grid key form 1 is missing or does not hold 18 floats");
+    add("warp grid one point long", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.grids[0].resize(20);
+        }),
+        "grid key form 0 is missing or does not hold 18 floats");
+    add("warp grid key forms short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.grids.pop_back();
+        }),
+        "grid key forms hold 1 entries for 2 key forms");
+    add("warp opacity keys short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
+            d.opacities = {1.0f};
+        }),
+        "opacity keys hold 1 entries for 2 key forms");
     return files;
 }
 

@@ -1,0 +1,326 @@
+#include "kinemo/base/BDAffine.h"
+
+#include <cmath>
+
+#include "kinemo/base/AffineEnt.h"
+#include "kinemo/base/BDAffineContext.h"
+#include "kinemo/id/BaseDataID.h"
+#include "kinemo/io/BReader.h"
+#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/ModelContext.h"
+#include "kinemo/param/PivotManager.h"
+#include "kinemo/util/UtDebug.h"
+#include "kinemo/util/UtMath.h"
+
+namespace kinemo {
+
+namespace {
+
+// The five numbers of a key value that are blended; the mirror flags are not.
+typedef float AffineEnt::*AffineField;
+const AffineField BLENDED_FIELDS[] = {&AffineEnt::originX, &AffineEnt::originY, &AffineEnt::scaleX,
+                                      &AffineEnt::scaleY, &AffineEnt::rotationDeg};
+
+// Most corners the unrolled blends use (four parameters between pivots).
+const int UNROLLED_CORNER_LIMIT = 16;
+
+// Probe lengths: a rotation deformer's local space is in its parent's units, a
+// warp deformer's local space is the unit square.
+const float PROBE_UNDER_ROTATION = -10.0f;
+const float PROBE_UNDER_WARP = -0.1f;
+
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+// lerp over parameter 0 of the pairs (0, 1) and (2, 3), then lerp over parameter 1.
+float blendQuad(AffineEnt* const* corners, AffineField field, const float* t) {
+    float lower = lerp(corners[0]->*field, corners[1]->*field, t[0]);
+    float upper = lerp(corners[2]->*field, corners[3]->*field, t[0]);
+    return lerp(lower, upper, t[1]);
+}
+
+// (1 - t2) * first quad + t2 * second quad.
+float blendEight(AffineEnt* const* corners, AffineField field, const float* t) {
+    return (1.0f - t[2]) * blendQuad(corners, field, t) + t[2] * blendQuad(corners + 4, field, t);
+}
+
+// (1 - t3) * first eight + t3 * second eight.
+float blendSixteen(AffineEnt* const* corners, AffineField field, const float* t) {
+    return (1.0f - t[3]) * blendEight(corners, field, t) + t[3] * blendEight(corners + 8, field, t);
+}
+
+float blendUnrolled(AffineEnt* const* corners, int n, AffineField field, const float* t) {
+    switch (n) {
+        case 1:
+            return lerp(corners[0]->*field, corners[1]->*field, t[0]);
+        case 2:
+            return blendQuad(corners, field, t);
+        case 3:
+            return blendEight(corners, field, t);
+        default:
+            return blendSixteen(corners, field, t);
+    }
+}
+
+// Weight of a corner in the general sum: product over the parameters, from 1.0, of
+// t_j when the corner takes the upper pivot of parameter j (bit j set), else 1 - t_j.
+float cornerWeight(int corner, int n, const float* t) {
+    float weight = 1.0f;
+    for (int j = 0; j < n; ++j) weight = weight * (((corner >> j) & 1) ? t[j] : 1.0f - t[j]);
+    return weight;
+}
+
+// Scratch arrays of the general sum, from the temporary memory, freed on scope exit.
+struct GeneralSumScratch {
+    explicit GeneralSumScratch(int cornerCount)
+        : weights(static_cast<float*>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(float)))),
+          corners(static_cast<AffineEnt**>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(AffineEnt*)))) {
+    }
+    ~GeneralSumScratch() {
+        UtMemory::free_exe(corners);
+        UtMemory::free_exe(weights);
+    }
+    bool ok() const { return weights != nullptr && corners != nullptr; }
+
+    float* weights;
+    AffineEnt** corners;
+};
+
+// Maps one (x, y) pair in place through a deformer.
+inline void mapPoint(ModelContext& ctx, IBaseData* target, IBaseContext* targetCtx, float* point) {
+    target->transformPoints(ctx, targetCtx, point, point, 1, 0, 2);
+}
+
+}  // namespace
+
+BDAffine::BDAffine() : pivotManager(nullptr), affines(nullptr) {}
+
+BDAffine::~BDAffine() {
+    delete pivotManager;
+    deleteAffines();
+}
+
+void BDAffine::deleteAffines() {
+    if (affines == nullptr) return;
+    for (int i = affines->size() - 1; i >= 0; --i) delete (*affines)[i];
+    delete affines;
+    affines = nullptr;
+}
+
+void BDAffine::readV2(BReader& reader, MemoryParam* memParam) {
+    IBaseData::readV2(reader, memParam);
+    pivotManager = reader.readRecord<PivotManager>(memParam, PivotManager::CLASS_NO);
+    ObjectSpec keyValueSpec = ObjectSpec::record(AffineEnt::CLASS_NO);
+    affines = reader.readRecordVector<AffineEnt>(memParam, keyValueSpec);
+    readV2_opacity(reader, memParam);
+}
+
+void BDAffine::initDirect(MemoryParam* memParam) {
+    delete pivotManager;
+    pivotManager = new (memParam) PivotManager();
+    if (pivotManager != nullptr) pivotManager->initDirect(memParam);
+    deleteAffines();
+    affines = new (memParam) LDVector<AffineEnt*>(memParam);
+}
+
+void BDAffine::addAffine(AffineEnt* affine) {
+    if (affine == nullptr) return;
+    if (affines == nullptr) {
+        delete affine;
+        return;
+    }
+    affines->push_back(affine);
+}
+
+IBaseContext* BDAffine::init(ModelContext& ctx) {
+    BDAffineContext* context = new (ctx.memoryParam) BDAffineContext(this);
+    if (context == nullptr) return nullptr;
+    context->interpolatedAffine = new (ctx.memoryParam) AffineEnt();
+    bool complete = context->interpolatedAffine != nullptr;
+    if (needTransform()) {
+        context->transformedAffine = new (ctx.memoryParam) AffineEnt();
+        complete = complete && context->transformedAffine != nullptr;
+    }
+    if (!complete) {
+        delete context;
+        return nullptr;
+    }
+    return context;
+}
+
+void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* context) {
+    if (pivotManager == nullptr || affines == nullptr || affines->size() == 0) return;
+    if (!pivotManager->checkParamUpdated(ctx)) return;
+    BDAffineContext* affineContext = static_cast<BDAffineContext*>(context);
+
+    bool outOfRange = false;
+    int interpolationCount = pivotManager->calcPivotValue(ctx, &outOfRange);
+    affineContext->outOfRange = outOfRange;
+    interpolateOpacity(ctx, pivotManager, affineContext, &outOfRange);
+    pivotManager->calcPivotIndexies(ctx.tmpPivotTableIndices, ctx.tmpPivotWeights, interpolationCount);
+    blendKeyValues(ctx, PivotManager::tableInterpolationCount(interpolationCount),
+                   *affineContext->interpolatedAffine);
+}
+
+void BDAffine::blendKeyValues(ModelContext& ctx, int n, AffineEnt& blended) {
+    const unsigned short* cornerIndex = ctx.tmpPivotTableIndices;
+    const float* t = ctx.tmpPivotWeights;
+    AffineEnt* firstCorner = (*affines)[cornerIndex[0]];
+
+    if (n <= 0) {
+        blended.init(*firstCorner);
+    } else if (n < 5) {
+        AffineEnt* corners[UNROLLED_CORNER_LIMIT];
+        int cornerCount = 1 << n;
+        for (int corner = 0; corner < cornerCount; ++corner)
+            corners[corner] = (*affines)[cornerIndex[corner]];
+        for (AffineField field : BLENDED_FIELDS) blended.*field = blendUnrolled(corners, n, field, t);
+    } else {
+        int cornerCount = (int)pow(2.0, n);
+        GeneralSumScratch scratch(cornerCount);
+        if (!scratch.ok()) {
+            blended.init(*firstCorner);
+        } else {
+            for (int corner = 0; corner < cornerCount; ++corner) {
+                scratch.weights[corner] = cornerWeight(corner, n, t);
+                scratch.corners[corner] = (*affines)[cornerIndex[corner]];
+            }
+            for (AffineField field : BLENDED_FIELDS) {
+                float sum = 0.0f;
+                for (int corner = 0; corner < cornerCount; ++corner)
+                    sum = sum + scratch.weights[corner] * (scratch.corners[corner]->*field);
+                blended.*field = sum;
+            }
+        }
+    }
+    blended.reflectX = firstCorner->reflectX;
+    blended.reflectY = firstCorner->reflectY;
+}
+
+void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* context) {
+    BDAffineContext* affineContext = static_cast<BDAffineContext*>(context);
+    AffineEnt* blended = affineContext->interpolatedAffine;
+    affineContext->available = true;
+
+    if (!needTransform()) {
+        affineContext->totalScale = blended->scaleX;
+        affineContext->totalOpacity = affineContext->interpolatedOpacity;
+        return;
+    }
+    int parentIndex = findParentIndex(ctx, *affineContext);
+    if (parentIndex < 0) {
+        affineContext->available = false;
+        return;
+    }
+    IBaseData* parent = ctx.getBaseData(parentIndex);
+    IBaseContext* parentContext = ctx.getBaseContext(parentIndex);
+    // A parent identifier given after init leaves no frame for canvas space.
+    if (parent == nullptr || parentContext == nullptr || affineContext->transformedAffine == nullptr) {
+        affineContext->available = false;
+        return;
+    }
+    carryFrameThroughParent(ctx, parent, parentContext, *affineContext);
+    // The frame is carried even when the parent cannot be used this frame; only
+    // the flag tells the children.
+    affineContext->available = parentContext->available && !parentContext->outOfRange;
+}
+
+int BDAffine::findParentIndex(ModelContext& ctx, BDAffineContext& context) {
+    if (context.tmpBaseDataIndex == BDAffineContext::PARENT_NOT_LOOKED_UP)
+        context.tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);
+    if (context.tmpBaseDataIndex < 0)
+        UtDebug::error("Target BaseData[%s] is not available", targetBaseDataID->c_str());
+    return context.tmpBaseDataIndex;
+}
+
+void BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
+                                       BDAffineContext& context) {
+    AffineEnt* blended = context.interpolatedAffine;
+    AffineEnt* transformed = context.transformedAffine;
+
+    float origin[2] = {blended->originX, blended->originY};
+    float probeLength = (parent->getType() == TYPE_AFFINE) ? PROBE_UNDER_ROTATION : PROBE_UNDER_WARP;
+    float probe[2] = {0.0f, probeLength};
+    float mappedProbe[2];
+    // When the parent maps every probe onto the origin there is no turn to measure:
+    // the frame keeps its own rotation.
+    double parentTurn = 0.0;
+    if (getDirectionOnDst(ctx, parent, parentContext, origin, probe, mappedProbe))
+        parentTurn = UtMath::getAngleNotAbs(probe, mappedProbe);
+
+    mapPoint(ctx, parent, parentContext, origin);
+    transformed->originX = origin[0];
+    transformed->originY = origin[1];
+    transformed->scaleX = blended->scaleX;
+    transformed->scaleY = blended->scaleY;
+    transformed->rotationDeg = blended->rotationDeg - (float)parentTurn * UtMath::RAD_TO_DEG_F;
+
+    context.totalScale = parentContext->totalScale * transformed->scaleX;
+    context.totalOpacity = parentContext->totalOpacity * context.interpolatedOpacity;
+    transformed->reflectX = blended->reflectX;
+    transformed->reflectY = blended->reflectY;
+}
+
+bool BDAffine::getDirectionOnDst(ModelContext& ctx, IBaseData* target, IBaseContext* targetCtx, float* origin,
+                                 float* dir, float* out) {
+    float mappedOrigin[2] = {origin[0], origin[1]};
+    mapPoint(ctx, target, targetCtx, mappedOrigin);
+
+    float probeScale = 1.0f;
+    for (int attempt = 0; attempt < DIRECTION_ATTEMPTS; ++attempt) {
+        float forward[2] = {origin[0] + probeScale * dir[0], origin[1] + probeScale * dir[1]};
+        mapPoint(ctx, target, targetCtx, forward);
+        float forwardX = forward[0] - mappedOrigin[0];
+        float forwardY = forward[1] - mappedOrigin[1];
+        if (forwardX != 0.0f || forwardY != 0.0f) {
+            out[0] = forwardX;
+            out[1] = forwardY;
+            return true;
+        }
+
+        float backward[2] = {origin[0] - probeScale * dir[0], origin[1] - probeScale * dir[1]};
+        mapPoint(ctx, target, targetCtx, backward);
+        float backwardX = backward[0] - mappedOrigin[0];
+        float backwardY = backward[1] - mappedOrigin[1];
+        if (backwardX != 0.0f || backwardY != 0.0f) {
+            out[0] = -backwardX;
+            out[1] = -backwardY;
+            return true;
+        }
+        probeScale = probeScale * 0.1f;
+    }
+    UtDebug::print("failed to transform BDAffine\n");
+    return false;
+}
+
+void BDAffine::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst,
+                               int numPts, int ptOffset, int ptStep) {
+    BDAffineContext* affineContext = static_cast<BDAffineContext*>(context);
+    AffineEnt* frame = (affineContext->transformedAffine != nullptr) ? affineContext->transformedAffine
+                                                                     : affineContext->interpolatedAffine;
+
+    double angle = UtMath::DEG_TO_RAD_F * frame->rotationDeg;
+    float sine = (float)sin(angle);
+    float cosine = (float)cos(angle);
+    float scale = affineContext->totalScale;
+    float mirrorX = frame->reflectX ? -1.0f : 1.0f;
+    float mirrorY = frame->reflectY ? -1.0f : 1.0f;
+    float m00 = (cosine * scale) * mirrorX;
+    float m01 = (-sine * scale) * mirrorY;
+    float m10 = (sine * scale) * mirrorX;
+    float m11 = (cosine * scale) * mirrorY;
+    float originX = frame->originX;
+    float originY = frame->originY;
+
+    int end = numPts * ptStep;
+    for (int i = ptOffset; i < end; i += ptStep) {
+        float x = src[i];
+        float y = src[i + 1];
+        dst[i] = (m00 * x + m01 * y) + originX;
+        dst[i + 1] = (m10 * x + m11 * y) + originY;
+    }
+}
+
+}  // namespace kinemo

@@ -1,0 +1,19 @@
+#include "kinemo/base/BDAffineContext.h"
+
+#include "kinemo/base/AffineEnt.h"
+#include "kinemo/base/BDAffine.h"
+
+namespace kinemo {
+
+BDAffineContext::BDAffineContext(BDAffine* affine)
+    : IBaseContext(affine),
+      tmpBaseDataIndex(PARENT_NOT_LOOKED_UP),
+      interpolatedAffine(nullptr),
+      transformedAffine(nullptr) {}
+
+BDAffineContext::~BDAffineContext() {
+    delete transformedAffine;
+    delete interpolatedAffine;
+}
+
+}  // namespace kinemo
