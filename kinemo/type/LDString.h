@@ -38,7 +38,8 @@ public:
     const char* c_str() const { return chars != nullptr ? chars : ""; }
     // Number of bytes before the terminating zero.
     int length() const { return charCount; }
-    // Hash of the bytes, -1 for a string without bytes.
+    // Hash of the bytes (0 for ""); -1 for a string without a buffer and for
+    // copies of one.
     int getHashcode() const { return hashcode; }
     // Serial number this string took at construction; informational only.
     int getInstanceNo() const { return instanceNo; }
@@ -99,11 +100,13 @@ private:
     char* joinedBuffer(const char* s, int n, MemoryParam* memParam) const;
     void adoptJoined(char* joined, int joinedCount);
 
-    // Owned bytes (charCount + 1, the last zero); null when the string holds none.
+    // Owned bytes (charCount + 1, the last zero); null for a default-constructed
+    // or cleared string, or when no buffer could be had.
     char* chars;
     // Number of bytes before the terminating zero.
     int charCount;
-    // Hash of the bytes, or -1 for a string without bytes.
+    // Hash of the bytes (0 for ""), or -1 for a string without a buffer and for
+    // copies of one.
     int hashcode;
     // Serial number from totalInstanceNo.
     int instanceNo;
