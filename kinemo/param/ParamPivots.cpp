@@ -1,5 +1,6 @@
 #include "kinemo/param/ParamPivots.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kinemo/io/BReader.h"
@@ -111,7 +112,15 @@ bool ParamPivots::locateAmongPivots(float value, bool* outOfRange) {
                 return false;
             }
             const float lower = pivots[k - 1];
-            setResult(k - 1, (value - lower) / (pivot - lower));
+            const float t = (value - lower) / (pivot - lower);
+            // Pivots that are not numbers, or so far apart that their difference
+            // overflows, give no fraction: the value is then taken on the lower pivot
+            // rather than handing NaN to the blends (an integer blend of NaN is undefined).
+            if (std::isnan(t)) {
+                setResult(k - 1, 0.0f);
+                return false;
+            }
+            setResult(k - 1, t);
             return true;
         }
     }

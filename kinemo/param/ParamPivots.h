@@ -62,7 +62,9 @@ public:
     // Locates value among the pivots and stores the result in currentPivotIndex
     // and currentT. A value more than DEF::GOSA outside the pivot range is clamped
     // to the nearest end pivot and sets *outOfRange (never cleared here). Answers
-    // true when the value lies strictly between two pivots.
+    // true when the value lies strictly between two pivots. Where pivots that are
+    // not numbers (or that overflow when subtracted) leave no fraction, the value
+    // is taken on the lower pivot.
     bool locate(float value, bool* outOfRange);
 
 private:

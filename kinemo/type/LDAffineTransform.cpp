@@ -92,6 +92,7 @@ void LDAffineTransform::factorize(float* out) const {
         std::fputs("-----------------------------", stdout);
         std::fputs(" LDAffineTransform::factorize() / rt==0", stdout);
         std::fputs("-----------------------------", stdout);
+        std::fflush(stdout);
         return;
     }
     const float determinant = m00 * m11 - m01 * m10;

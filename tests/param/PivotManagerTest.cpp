@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "kinemo/param/DEF.h"
+#include "kinemo/param/UtInterpolate.h"
 #include "support/PivotFixture.h"
 
 namespace kinemo {
@@ -66,6 +70,38 @@ TEST_F(PivotManagerTest, SinglePivotFlagsEveryValueAwayFromIt) {
         EXPECT_EQ(0, pivots->getCurrentPivotIndex());
         EXPECT_EQ(0.0f, pivots->getCurrentT());
         EXPECT_EQ(c.outOfRange, outOfRange);
+    }
+}
+
+TEST_F(PivotManagerTest, PivotsWithoutAFractionTakeTheValueOnTheLowerPivot) {
+    // A file may hold pivots that are not numbers, or so far apart that their
+    // difference overflows: the fraction would be NaN, and an integer blend of it
+    // (the draw order) undefined.
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::initializer_list<float> pivots;
+        float value;
+    };
+    const Case cases[] = {
+        {{std::nanf(""), 5.0f}, 0.0f},
+        {{-infinity, 0.0f}, -5.0f},
+        {{-3.0e38f, 3.0e38f}, 2.0e38f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        startOver();
+        ctx->addFloatParam(ParamID::getID("P"), c.value, -FLT_MAX, FLT_MAX);
+        ParamPivots* pivots = addPivots("P", c.pivots);
+        bool outOfRange = false;
+        EXPECT_EQ(0, manager->calcPivotValue(*ctx, &outOfRange));
+        EXPECT_EQ(0, pivots->getCurrentPivotIndex());
+        EXPECT_EQ(0.0f, pivots->getCurrentT());
+        EXPECT_FALSE(outOfRange);
+
+        LDVector<int> drawOrders(nullptr);
+        drawOrders.push_back(300);
+        drawOrders.push_back(700);
+        EXPECT_EQ(300, UtInterpolate::interpolateInt(*ctx, *manager, &outOfRange, drawOrders));
     }
 }
 

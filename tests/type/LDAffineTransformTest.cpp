@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdio_ext.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "kinemo/type/LDAffineTransform.h"
@@ -104,7 +106,10 @@ TEST_F(LDAffineTransformTest, FactorizeOfAZeroColumnKeepsTheMatrix) {
     float factors[6];
     testing::internal::CaptureStdout();
     LDAffineTransform(0, 0, 1, 2, 3, 4).factorize(factors);
+    // Like every message of the library, it is flushed at once.
+    const std::size_t unflushed = __fpending(stdout);
     std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(unflushed, 0u);
     EXPECT_EQ(printed,
               "----------------------------- LDAffineTransform::factorize() / rt==0"
               "-----------------------------");
