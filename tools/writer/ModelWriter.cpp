@@ -1,5 +1,7 @@
 #include "tools/writer/ModelWriter.h"
 
+#include "kinemo/io/TypeTag.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,26 +9,7 @@ namespace kinemo {
 
 namespace {
 
-const int TAG_NULL = 0;
-const int TAG_STRING = 1;
-const int TAG_COLOR = 10;
-const int TAG_RECTF_DOUBLE = 11;
-const int TAG_RECTF = 12;
-const int TAG_POINTF_DOUBLE = 13;
-const int TAG_POINTF = 14;
-const int TAG_VECTOR = 15;
-const int TAG_AFFINE = 17;
-const int TAG_RECT = 21;
-const int TAG_POINT = 22;
-const int TAG_NESTED_ARRAY = 23;
-const int TAG_INT_ARRAY = 25;
-const int TAG_DOUBLE_ARRAY = 26;
-const int TAG_FLOAT_ARRAY = 27;
-const int TAG_BACK_REFERENCE = 33;
-const int TAG_DRAW_DATA_ID = 50;
-const int TAG_BASE_DATA_ID = 51;
-const int TAG_PARAM_ID = 60;
-const int TAG_PARTS_DATA_ID = 134;
+using namespace TypeTag;
 
 const int NUM_MAX = (1 << 28) - 1;
 const unsigned int END_MARK = 0x88888888u;
