@@ -72,18 +72,7 @@ public:
     int reserved = 0;
 };
 
-int tmpBlocksInUse() {
-    int blocks = 0;
-    for (int binIndex = 0; binIndex < MemoryHolderTmp::BIN_COUNT; ++binIndex) {
-        MHBin* bin = UtMemory::tmpMemoryHolderImpl->getBin(binIndex);
-        for (MHPageHeaderTmp* list : {bin->pages, bin->fullPages}) {
-            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
-                blocks += binIndex == MemoryHolderTmp::LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
-            }
-        }
-    }
-    return blocks;
-}
+int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
 
 void readAnyKind(BReader& reader) {
     while (reader.getByteBuffer().getRemaining() > 0) {

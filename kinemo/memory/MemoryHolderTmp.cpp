@@ -1,6 +1,7 @@
 #include "kinemo/memory/MemoryHolderTmp.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 #include "kinemo/memory/MHPageHeaderTmp.h"
@@ -110,6 +111,19 @@ MHBin* MemoryHolderTmp::getBinForSize(unsigned int size) {
 MHBin* MemoryHolderTmp::getBin(int index) {
     if (index < 0 || index >= BIN_COUNT) return nullptr;
     return &bins[index];
+}
+
+int MemoryHolderTmp::getBlocksInUse() {
+    int blocks = 0;
+    for (int binIndex = 0; binIndex < BIN_COUNT; ++binIndex) {
+        MHBin& bin = bins[binIndex];
+        for (MHPageHeaderTmp* list : {bin.pages, bin.fullPages}) {
+            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
+                blocks += binIndex == LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
+            }
+        }
+    }
+    return blocks;
 }
 
 void MemoryHolderTmp::dumpPages() {

@@ -40,6 +40,9 @@ public:
 
     // Lists every bin's pages through UtDebug::print.
     void dumpPages();
+    // Number of blocks handed out and not taken back, over every bin (a large
+    // block counts one). Leak checks compare it before and after a piece of work.
+    int getBlocksInUse();
 
     LDAllocator::Type getAllocType() const { return allocType; }
     const char* getHolderName() const { return holderName; }

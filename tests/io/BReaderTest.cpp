@@ -89,18 +89,7 @@ std::vector<std::string> errorsOf(BReader& reader) {
 }
 
 // Blocks the temporary holder has handed out and not taken back.
-int tmpBlocksInUse() {
-    int blocks = 0;
-    for (int binIndex = 0; binIndex < MemoryHolderTmp::BIN_COUNT; ++binIndex) {
-        MHBin* bin = UtMemory::tmpMemoryHolderImpl->getBin(binIndex);
-        for (MHPageHeaderTmp* list : {bin->pages, bin->fullPages}) {
-            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
-                blocks += binIndex == MemoryHolderTmp::LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
-            }
-        }
-    }
-    return blocks;
-}
+int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
 
 // Runs read twice over data: the first run interns the identifiers; the second
 // must give back every block it took.

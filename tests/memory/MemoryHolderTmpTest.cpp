@@ -159,6 +159,24 @@ TEST_F(TmpHolderTest, LargeBlockGetsAPageOfItsOwnSizedForItsChunk) {
     std::memset(bigger, 0x22, 10000);
 }
 
+TEST_F(TmpHolderTest, BlocksInUseCountEveryHandedOutBlockUntilItComesBack) {
+    MemoryHolderTmp holder(LDAllocator::MAIN, "count");
+    EXPECT_EQ(holder.getBlocksInUse(), 0);
+
+    std::vector<void*> small = allocateBlocks(holder, 70, 16);  // more than one page of bin 0
+    void* medium = holder.malloc_exe(100, W);
+    void* large = holder.malloc_exe(5000, W);
+    EXPECT_EQ(holder.getBlocksInUse(), 72);
+
+    holder.free_exe(pageOf(small[3]), small[3]);
+    holder.free_exe(pageOf(large), large);
+    EXPECT_EQ(holder.getBlocksInUse(), 70);
+    holder.free_exe(pageOf(medium), medium);
+    for (void* block : small)
+        if (block != small[3]) holder.free_exe(pageOf(block), block);
+    EXPECT_EQ(holder.getBlocksInUse(), 0);
+}
+
 TEST_F(TmpHolderTest, BlocksLie64BytesIntoThe32AlignedPageOneChunkApart) {
     for (unsigned int addressOffset : {0u, W, 24u}) {
         SCOPED_TRACE(addressOffset);
