@@ -1,12 +1,13 @@
 // Writes the seed corpus of the model loading fuzz target into the folder given
 // as the only argument: sound models of several format versions with textured
-// meshes, and a few broken ones.
+// meshes and with chains of rotation and warp deformers, and a few broken ones.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/writer/DDTextureWriter.h"
+#include "tools/writer/DeformerRecordWriter.h"
 #include "tools/writer/ModelRecordWriter.h"
 #include "tools/writer/ModelWriter.h"
 
@@ -60,6 +61,80 @@ ModelImplDesc sceneModel(int formatVersion) {
     return model;
 }
 
+// A warp deformer of 2 x 3 cells on the canvas, keyed on PARAM_ANGLE_X, so that
+// the row and column counts differ.
+BDBoxGridDesc outerWarp() {
+    BDBoxGridDesc warp;
+    warp.name = "W_OUTER";
+    warp.col = 2;
+    warp.row = 3;
+    warp.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}};
+    warp.grids = {rectGrid(2, 3, 0, 0, 300, 300), rectGrid(2, 3, 20, 0, 300, 320),
+                  rectGrid(2, 3, 40, 10, 280, 300)};
+    warp.grids[2][6] += 25.0f;  // bend one inner point
+    warp.opacities = {1.0f, 0.5f, 1.0f};
+    return warp;
+}
+
+// A rotation deformer under the outer warp, keyed on both parameters (3 x 2 key
+// values), one of them mirrored.
+BDAffineDesc turningFrame() {
+    BDAffineDesc frame;
+    frame.name = "B_TURN";
+    frame.parent = "W_OUTER";
+    frame.pivots = {{"PARAM_ANGLE_X", {-30.0f, 0.0f, 30.0f}}, {"PARAM_EYE_L_OPEN", {0.0f, 1.0f}}};
+    for (int k = 0; k < 6; ++k) {
+        AffineEntDesc key;
+        key.originX = 0.5f;
+        key.originY = 0.25f + 0.05f * static_cast<float>(k);
+        key.scaleX = 1.0f + 0.1f * static_cast<float>(k);
+        key.scaleY = key.scaleX;
+        key.rotationDeg = -30.0f + 12.0f * static_cast<float>(k);
+        key.reflectX = (k == 3);
+        frame.affines.push_back(key);
+    }
+    return frame;
+}
+
+// A warp deformer of one cell under the rotation deformer.
+BDBoxGridDesc innerWarp() {
+    BDBoxGridDesc warp;
+    warp.name = "W_INNER";
+    warp.parent = "B_TURN";
+    warp.grids = {rectGrid(1, 1, -20, -20, 40, 40)};
+    return warp;
+}
+
+// A rotation deformer on the canvas, without parameters.
+BDAffineDesc canvasFrame() {
+    BDAffineDesc frame;
+    frame.name = "B_CANVAS";
+    AffineEntDesc key;
+    key.originX = 200;
+    key.originY = 150;
+    key.scaleX = 2;
+    key.scaleY = 2;
+    key.rotationDeg = 90;
+    frame.affines = {key};
+    return frame;
+}
+
+// Meshes under each deformer of the chain warp -> rotation -> warp, and under a
+// rotation deformer on the canvas; the deformers are stored children first.
+ModelImplDesc deformerModel(int formatVersion) {
+    ModelImplDesc model = sceneModel(formatVersion);
+    PartsDataDesc& face = model.parts[0];
+    face.deformers = {bdBoxGrid(innerWarp(), formatVersion), bdAffine(turningFrame(), formatVersion),
+                      bdBoxGrid(outerWarp(), formatVersion), bdAffine(canvasFrame(), formatVersion)};
+    const char* parents[] = {"W_INNER", "B_TURN", "W_OUTER", "B_CANVAS"};
+    for (const char* parent : parents) {
+        DDTextureDesc mesh = rectangle(std::string("D_ON_") + parent, -0.5f, -0.5f, 1.5f, 1.5f, 300);
+        mesh.parent = parent;
+        face.drawables.push_back(ddTexture(mesh, formatVersion));
+    }
+    return model;
+}
+
 ModelWriter modelFile(const ModelImplDesc& model, int formatVersion) {
     ModelWriter writer;
     writeModelFile(writer, model, formatVersion);
@@ -87,6 +162,12 @@ int main(int argc, char** argv) {
     bool saved = true;
     for (int version : {7, 8, 10}) {
         saved = save(modelFile(sceneModel(version), version), folder, "scene_v" + std::to_string(version)) &&
+                saved;
+    }
+
+    for (int version : {9, 10}) {
+        saved = save(modelFile(deformerModel(version), version), folder,
+                     "deformers_v" + std::to_string(version)) &&
                 saved;
     }
 

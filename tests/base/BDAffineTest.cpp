@@ -16,6 +16,7 @@
 #include "kinemo/param/ParamPivots.h"
 #include "kinemo/param/PivotManager.h"
 #include "kinemo/type/LDString.h"
+#include "kinemo/util/UtMath.h"
 #include "support/DeformerTestModel.h"
 
 namespace kinemo {
@@ -126,6 +127,23 @@ TEST_F(BDAffineFixture, MirrorsTheLocalYAxis) {
     EXPECT_EQ(map({3.0f, 4.0f}), (std::vector<float>{13.0f, 16.0f}));
 }
 
+// Matrix terms: the angle is a float product widened for sin and cos; each term
+// is (trig * scale) * mirror; the point is rotated and scaled, then moved.
+TEST_F(BDAffineFixture, MapsWithTheFixedOperationOrder) {
+    Frame frame{-12.5f, 7.25f, 1.7f, 1.0f, 33.3f};
+    frame.reflectX = true;
+    useFrame(frame);
+    double angle = UtMath::DEG_TO_RAD_F * 33.3f;
+    float s = (float)sin(angle);
+    float c = (float)cos(angle);
+    float m00 = (c * 1.7f) * -1.0f;
+    float m01 = (-s * 1.7f) * 1.0f;
+    float m10 = (s * 1.7f) * -1.0f;
+    float m11 = (c * 1.7f) * 1.0f;
+    float x = 3.7f, y = -0.9f;
+    EXPECT_EQ(map({x, y}), (std::vector<float>{(m00 * x + m01 * y) + -12.5f, (m10 * x + m11 * y) + 7.25f}));
+}
+
 TEST_F(BDAffineFixture, SecondScaleValueHasNoEffect) {
     useFrame({5.0f, 6.0f, 3.0f, 0.25f, 30.0f});
     std::vector<float> withOtherScaleY = map({1.5f, -2.0f, 7.0f, 0.5f});
@@ -139,6 +157,78 @@ TEST_F(BDAffineFixture, StridedPointsLeaveTheGapsAlone) {
     std::vector<float> points = {-7.0f, 10.0f, 20.0f, -7.0f, 30.0f, 40.0f, -7.0f};
     affine->transformPoints(*ctx, context, points.data(), points.data(), 2, 1, 3);
     EXPECT_EQ(points, (std::vector<float>{-7.0f, 11.0f, 22.0f, -7.0f, 31.0f, 42.0f, -7.0f}));
+}
+
+// A parent deformer that records every point it is asked to map and maps each
+// onto (7, 7), except the mapping number movedCall (0 is the first), which it
+// moves to (8, 9).
+class ProbeRecorder : public IBaseData {
+public:
+    IBaseContext* init(ModelContext&) override { return nullptr; }
+    void setupInterpolate(ModelContext&, IBaseContext*) override {}
+    void setupTransform(ModelContext&, IBaseContext*) override {}
+    int getType() override { return 1; }
+    void transformPoints(ModelContext&, IBaseContext*, float* src, float* dst, int numPts, int ptOffset,
+                         int ptStep) override {
+        EXPECT_EQ(numPts, 1);
+        EXPECT_EQ(ptOffset, 0);
+        EXPECT_EQ(ptStep, 2);
+        mapped.push_back({src[0], src[1]});
+        bool moved = (int)mapped.size() - 1 == movedCall;
+        dst[0] = moved ? 8.0f : 7.0f;
+        dst[1] = moved ? 9.0f : 7.0f;
+    }
+
+    int movedCall = -1;
+    std::vector<std::vector<float>> mapped;
+};
+
+// The probe tries dir scaled by 1, 0.1, ... 1e-9 (each step a float product with
+// 0.1), forward and then backward, after mapping the origin once.
+std::vector<std::vector<float>> probeSequence(const float* origin, const float* dir, int mappings) {
+    std::vector<std::vector<float>> sequence = {{origin[0], origin[1]}};
+    float scale = 1.0f;
+    while ((int)sequence.size() < mappings) {
+        sequence.push_back({origin[0] + scale * dir[0], origin[1] + scale * dir[1]});
+        sequence.push_back({origin[0] - scale * dir[0], origin[1] - scale * dir[1]});
+        scale = scale * 0.1f;
+    }
+    sequence.resize(mappings);
+    return sequence;
+}
+
+TEST_F(BDAffineFixture, DirectionProbeGivesUpAfterTenScalesForwardAndBackward) {
+    ProbeRecorder parent;
+    float origin[2] = {3.0f, -4.0f};
+    float dir[2] = {0.5f, -10.0f};
+    float out[2] = {-1.0f, -1.0f};
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(affine->getDirectionOnDst(*ctx, &parent, nullptr, origin, dir, out));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "failed to transform BDAffine\n");
+    EXPECT_EQ(parent.mapped, probeSequence(origin, dir, 21));
+    EXPECT_EQ(out[0], -1.0f);
+    EXPECT_EQ(out[1], -1.0f);
+    EXPECT_EQ(origin[0], 3.0f);
+    EXPECT_EQ(dir[1], -10.0f);
+}
+
+TEST_F(BDAffineFixture, DirectionProbeNegatesABackwardDifference) {
+    ProbeRecorder parent;
+    parent.movedCall = 4;  // backward at scale 0.1
+    float origin[2] = {3.0f, -4.0f};
+    float dir[2] = {0.0f, -0.1f};
+    float out[2] = {0.0f, 0.0f};
+    EXPECT_TRUE(affine->getDirectionOnDst(*ctx, &parent, nullptr, origin, dir, out));
+    EXPECT_EQ(parent.mapped, probeSequence(origin, dir, 5));
+    EXPECT_EQ(out[0], -1.0f);
+    EXPECT_EQ(out[1], -2.0f);
+
+    ProbeRecorder forward;
+    forward.movedCall = 3;  // forward at scale 0.1
+    EXPECT_TRUE(affine->getDirectionOnDst(*ctx, &forward, nullptr, origin, dir, out));
+    EXPECT_EQ(forward.mapped.size(), 4u);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 2.0f);
 }
 
 TEST_F(BDAffineFixture, BlendsHalfwayAndTakesTheFlagsFromTheFirstCorner) {

@@ -147,6 +147,88 @@ TEST(BDBoxGridMapping, FarZoneFollowsTheFittedParallelogram) {
     EXPECT_FLOAT_EQ(beyond.y, (-0.5f + 0.5f * 1.0f) + 3.0f * 3.0f);
 }
 
+// The fitted frame and the border-zone quads with their sums in the fixed order,
+// worked on the bent grid: bit for bit, not just close.
+struct Frame {
+    float ox, oy, ax, ay, bx, by;
+    Mapped at(float u, float v) const { return {(ox + u * ax) + v * bx, (oy + u * ay) + v * by}; }
+};
+
+Frame fitFrame(const Grid& g) {
+    float k00x = g.x(0, 0), k00y = g.y(0, 0), k10x = g.x(g.col, 0), k10y = g.y(g.col, 0);
+    float k01x = g.x(0, g.row), k01y = g.y(0, g.row), k11x = g.x(g.col, g.row), k11y = g.y(g.col, g.row);
+    float mx = (((k00x + k10x) + k01x) + k11x) * 0.25f;
+    float my = (((k00y + k10y) + k01y) + k11y) * 0.25f;
+    float d1x = k11x - k00x, d1y = k11y - k00y, d2x = k10x - k01x, d2y = k10y - k01y;
+    Frame f;
+    f.ax = (d1x + d2x) * 0.5f;
+    f.ay = (d1y + d2y) * 0.5f;
+    f.bx = (d1x - d2x) * 0.5f;
+    f.by = (d1y - d2y) * 0.5f;
+    f.ox = mx - (f.ax + f.bx) * 0.5f;
+    f.oy = my - (f.ay + f.by) * 0.5f;
+    return f;
+}
+
+void expectSame(Mapped actual, Mapped expected, const char* what) {
+    EXPECT_EQ(actual.x, expected.x) << what;
+    EXPECT_EQ(actual.y, expected.y) << what;
+}
+
+// A border-zone quad over the X range x0 ... x1 and the Y range y0 ... y1, with
+// its corners and the fraction along each axis.
+struct Zone {
+    const char* name;
+    float x0, x1, y0, y1;
+    Mapped q00, q10, q01, q11;
+    float (*tx)(float X);
+    float (*ty)(float Y);
+};
+
+// Split like a cell: tx + ty <= 1 from Q00, otherwise from Q11, sums from the left.
+Mapped quadAt(const Zone& zone, float tx, float ty) {
+    if (tx + ty <= 1.0f) {
+        return {(zone.q00.x + (zone.q10.x - zone.q00.x) * tx) + (zone.q01.x - zone.q00.x) * ty,
+                (zone.q00.y + (zone.q10.y - zone.q00.y) * tx) + (zone.q01.y - zone.q00.y) * ty};
+    }
+    return {(zone.q11.x + (zone.q01.x - zone.q11.x) * (1.0f - tx)) + (zone.q10.x - zone.q11.x) * (1.0f - ty),
+            (zone.q11.y + (zone.q01.y - zone.q11.y) * (1.0f - tx)) + (zone.q10.y - zone.q11.y) * (1.0f - ty)};
+}
+
+TEST(BDBoxGridMapping, BorderZonesUseTheFixedOperationOrder) {
+    // The bent grid with coordinates that are not whole numbers, so that every
+    // rounding of the frame fit shows.
+    Grid grid = bentGrid();
+    for (size_t k = 0; k < grid.points.size(); ++k) grid.points[k] = grid.points[k] * 1.0713f + 0.391f * (float)k;
+    Frame f = fitFrame(grid);
+    auto G = [&](int c, int r) { return Mapped{grid.x(c, r), grid.y(c, r)}; };
+    const Zone zones[] = {
+        {"top-left corner", -2.0f, 0.0f, -2.0f, 0.0f, f.at(-2.0f, -2.0f), f.at(0.0f, -2.0f), f.at(-2.0f, 0.0f),
+         G(0, 0), [](float X) { return (X + 2.0f) * 0.5f; }, [](float Y) { return (Y + 2.0f) * 0.5f; }},
+        {"top-right corner", 1.0f, 3.0f, -2.0f, 0.0f, f.at(3.0f / 3.0f, -2.0f), f.at(3.0f, -2.0f), G(3, 0),
+         f.at(3.0f, 0.0f / 2.0f), [](float X) { return (X - 1.0f) * 0.5f; },
+         [](float Y) { return (Y + 2.0f) * 0.5f; }},
+        {"left edge, row 1", -2.0f, 0.0f, 0.5f, 1.0f, f.at(-2.0f, 1.0f / 2.0f), G(0, 1), f.at(-2.0f, 2.0f / 2.0f),
+         G(0, 2), [](float X) { return (X + 2.0f) * 0.5f; }, [](float Y) { return Y * 2.0f - 1.0f; }},
+        {"bottom edge, column 2", 2.0f / 3.0f, 1.0f, 1.0f, 3.0f, G(2, 2), G(3, 2), f.at(2.0f / 3.0f, 3.0f),
+         f.at(3.0f / 3.0f, 3.0f), [](float X) { return X * 3.0f - 2.0f; },
+         [](float Y) { return (Y - 1.0f) * 0.5f; }},
+    };
+    const int steps = 9;
+    for (const Zone& zone : zones) {
+        for (int i = 0; i < steps; ++i) {
+            for (int j = 0; j < steps; ++j) {
+                float X = zone.x0 + (zone.x1 - zone.x0) * ((float)i + 0.37f) / (float)steps;
+                float Y = zone.y0 + (zone.y1 - zone.y0) * ((float)j + 0.61f) / (float)steps;
+                expectSame(mapPoint(grid, X, Y), quadAt(zone, zone.tx(X), zone.ty(Y)), zone.name);
+            }
+        }
+    }
+    // Far zone: the frame alone.
+    for (float Y : {-2.0f, -1.3f, 0.317f, 2.9f}) expectSame(mapPoint(grid, -2.0f, Y), f.at(-2.0f, Y), "far zone");
+    expectSame(mapPoint(grid, 4.13f, -3.71f), f.at(4.13f, -3.71f), "far zone");
+}
+
 TEST(BDBoxGridMapping, StridedPointsLeaveTheGapsAlone) {
     Grid grid = scaledSquare(1, 1, 2.0f);
     std::vector<float> points = {-1.0f, 0.25f, 0.5f, -1.0f, 0.75f, 0.5f, -1.0f};
