@@ -245,7 +245,7 @@ bool ModelValidator::checkTexture(ModelValidator& validator, IDrawData& drawable
     LDVector<float*>* keyForms = mesh.getPivotPoints();
     if (!validator.checkKeyValueCount(name, "vertex key forms", sizeOf(keyForms), keyFormCount)) return false;
     for (int k = 0; k < sizeOf(keyForms); ++k) {
-        if ((*keyForms)[k] == nullptr && pointFloatCount > 0) {
+        if ((*keyForms)[k] == nullptr) {
             return validator.fail("%s: vertex key form %d is missing or does not hold %d floats", name, k,
                                   pointFloatCount);
         }

@@ -280,6 +280,12 @@ inline std::vector<MalformedFile> malformedFiles() {
         "the texture coordinates hold 6 floats for 4 vertices");
     add("vertex count above the arrays", fileWithChangedMesh([](DDTextureDesc& m) { m.numPts = 5; }),
         "vertex key form 0 is missing or does not hold 10 floats");
+    add("key form of another length without vertices", fileWithChangedMesh([](DDTextureDesc& m) {
+            m.indices = {};
+            m.uvs = {};
+            m.keyForms = {{}, {1.0f}};
+        }),
+        "vertex key form 1 is missing or does not hold 0 floats");
 
     // Deformers.
     add("rotation key values short", fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) {
