@@ -54,18 +54,7 @@ public:
     CheckingDrawParam renderer;
 };
 
-int tmpBlocksInUse() {
-    int blocks = 0;
-    for (int binIndex = 0; binIndex < MemoryHolderTmp::BIN_COUNT; ++binIndex) {
-        MHBin* bin = UtMemory::tmpMemoryHolderImpl->getBin(binIndex);
-        for (MHPageHeaderTmp* list : {bin->pages, bin->fullPages}) {
-            for (MHPageHeaderTmp* page = list; page != nullptr; page = page->nextPage) {
-                blocks += binIndex == MemoryHolderTmp::LARGE_BIN ? 1 : page->chunkCount - page->freeCount;
-            }
-        }
-    }
-    return blocks;
-}
+int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
 
 // Frames with every parameter at a value taken from the data: on, between and
 // outside the pivots of whatever depends on it.
