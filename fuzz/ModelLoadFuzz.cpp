@@ -54,7 +54,9 @@ public:
     CheckingDrawParam renderer;
 };
 
-int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
+int tmpBlocksInUse() {
+    return UtMemory::tmpMemoryHolderImpl->getBlocksInUse();
+}
 
 // Frames with every parameter at a value taken from the data: on, between and
 // outside the pivots of whatever depends on it.

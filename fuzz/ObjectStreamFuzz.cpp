@@ -72,7 +72,9 @@ public:
     int reserved = 0;
 };
 
-int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
+int tmpBlocksInUse() {
+    return UtMemory::tmpMemoryHolderImpl->getBlocksInUse();
+}
 
 void readAnyKind(BReader& reader) {
     while (reader.getByteBuffer().getRemaining() > 0) {

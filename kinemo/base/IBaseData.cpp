@@ -16,7 +16,9 @@ const int FIRST_VERSION_WITH_DEFORMER_OPACITY = 10;
 
 IBaseData::IBaseData() : baseDataID(nullptr), targetBaseDataID(nullptr), pivotOpacity(nullptr) {}
 
-IBaseData::~IBaseData() { delete pivotOpacity; }
+IBaseData::~IBaseData() {
+    delete pivotOpacity;
+}
 
 void IBaseData::readV2(BReader& reader, MemoryParam* memParam) {
     (void)memParam;  // identifiers are interned, not allocated per read
@@ -35,7 +37,8 @@ void IBaseData::interpolateOpacity(ModelContext& ctx, PivotManager* pivotManager
         context->interpolatedOpacity = 1.0f;
         return;
     }
-    context->interpolatedOpacity = UtInterpolate::interpolateFloat(ctx, *pivotManager, outOfRange, *pivotOpacity);
+    context->interpolatedOpacity =
+        UtInterpolate::interpolateFloat(ctx, *pivotManager, outOfRange, *pivotOpacity);
 }
 
 bool IBaseData::needTransform() {

@@ -47,8 +47,8 @@ public:
     // the state setupTransform left in context. Point m is read from
     // src[ptOffset + m * ptStep] (x) and the float after it (y) and written to the
     // same place in dst; src and dst may be the same array.
-    virtual void transformPoints(ModelContext& ctx, IBaseContext* context, float* src, float* dst,
-                                 int numPts, int ptOffset, int ptStep) = 0;
+    virtual void transformPoints(ModelContext& ctx, IBaseContext* context, float* src, float* dst, int numPts,
+                                 int ptOffset, int ptStep) = 0;
     // 1 for the rotation deformer, 2 for the warp deformer.
     virtual int getType() = 0;
 

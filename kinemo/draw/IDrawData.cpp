@@ -47,7 +47,9 @@ void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) {
 
 void IDrawData::setupTransform(ModelContext&, IDrawContext*) {}
 
-int IDrawData::getType() { return 0; }
+int IDrawData::getType() {
+    return 0;
+}
 
 void IDrawData::deviceLost(IDrawContext*) {}
 

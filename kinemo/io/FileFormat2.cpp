@@ -27,16 +27,11 @@ struct ClassEntry {
 // The classes of the model file. Each class fills its row when it joins the
 // library: { 66, &FileFormat2::create<PivotManager> }.
 const ClassEntry CLASS_TABLE[] = {
-    {65, &FileFormat2::create<BDBoxGrid>},
-    {66, &FileFormat2::create<PivotManager>},
-    {67, &FileFormat2::create<ParamPivots>},
-    {68, &FileFormat2::create<BDAffine>},
-    {69, &FileFormat2::create<AffineEnt>},
-    {70, &FileFormat2::create<DDTexture>},
-    {131, &FileFormat2::create<ParamDefFloat>},
-    {133, &FileFormat2::create<PartsData>},
-    {136, &FileFormat2::create<ModelImpl>},
-    {137, &FileFormat2::create<ParamDefSet>},
+    {65, &FileFormat2::create<BDBoxGrid>},        {66, &FileFormat2::create<PivotManager>},
+    {67, &FileFormat2::create<ParamPivots>},      {68, &FileFormat2::create<BDAffine>},
+    {69, &FileFormat2::create<AffineEnt>},        {70, &FileFormat2::create<DDTexture>},
+    {131, &FileFormat2::create<ParamDefFloat>},   {133, &FileFormat2::create<PartsData>},
+    {136, &FileFormat2::create<ModelImpl>},       {137, &FileFormat2::create<ParamDefSet>},
     {142, &FileFormat2::create<AvatarPartsItem>},
 };
 

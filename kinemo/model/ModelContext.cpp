@@ -321,8 +321,8 @@ void ModelContext::addToDrawOrder(int drawableIndex, int drawOrder) {
     // 0xFFFF marks an empty slot, so the 65536th drawable and later ones cannot be
     // chained; they are set up but not drawn.
     if (drawableIndex >= NO_NEXT || drawableIndex >= drawNext->size()) return;
-    int orderSlotCount = drawOrderFirst->size() < drawOrderLast->size() ? drawOrderFirst->size()
-                                                                         : drawOrderLast->size();
+    int orderSlotCount =
+        drawOrderFirst->size() < drawOrderLast->size() ? drawOrderFirst->size() : drawOrderLast->size();
     if (orderSlotCount <= 0) return;
 
     // A draw order outside the process-wide range goes to the nearest end slot.
@@ -344,8 +344,8 @@ void ModelContext::addToDrawOrder(int drawableIndex, int drawOrder) {
 
 template <class Visit>
 void ModelContext::visitInDrawOrder(Visit visit) {
-    const int drawableCount = drawContextList->size() < drawNext->size() ? drawContextList->size()
-                                                                          : drawNext->size();
+    const int drawableCount =
+        drawContextList->size() < drawNext->size() ? drawContextList->size() : drawNext->size();
     for (int k = 0; k < drawOrderFirst->size(); ++k) {
         int i = (*drawOrderFirst)[k];
         if (i == NOT_USED_ORDER) continue;
@@ -428,8 +428,8 @@ void ModelContext::saveParam() {
 }
 
 void ModelContext::loadParam() {
-    int restoredCount = savedParamValues->size() < paramValues->size() ? savedParamValues->size()
-                                                                       : paramValues->size();
+    int restoredCount =
+        savedParamValues->size() < paramValues->size() ? savedParamValues->size() : paramValues->size();
     for (int i = 0; i < restoredCount; ++i) {
         (*paramValues)[i] = (*savedParamValues)[i];
     }

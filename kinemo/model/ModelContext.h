@@ -144,11 +144,11 @@ public:
     // The six parameter lists always have the same length; a parameter's position
     // in paramIDList is its index in all of them. All owned (the identifiers are
     // interned and not owned).
-    LDVector<ParamID*>* paramIDList;  // identifier of each parameter
-    LDVector<float>* paramValues;       // current value
-    LDVector<float>* lastParamValues;   // value as seen by the latest update
-    LDVector<float>* paramMinValues;    // lower limit
-    LDVector<float>* paramMaxValues;    // upper limit
+    LDVector<ParamID*>* paramIDList;   // identifier of each parameter
+    LDVector<float>* paramValues;      // current value
+    LDVector<float>* lastParamValues;  // value as seen by the latest update
+    LDVector<float>* paramMinValues;   // lower limit
+    LDVector<float>* paramMaxValues;   // upper limit
     // Copy made by saveParam; may be shorter than the other lists.
     LDVector<float>* savedParamValues;
     // Per parameter: 1 when the value changed since the previous update (or the

@@ -276,7 +276,8 @@ bool ModelValidator::checkWarpDeformer(ModelValidator& validator, IBaseData& def
     BDBoxGrid& grid = static_cast<BDBoxGrid&>(deformer);
     const int pointCount = BDBoxGrid::gridPointCount(grid.getCol(), grid.getRow());
     if (pointCount < 0) {
-        return validator.fail("%s: a grid of %d x %d cells is out of range", name, grid.getCol(), grid.getRow());
+        return validator.fail("%s: a grid of %d x %d cells is out of range", name, grid.getCol(),
+                              grid.getRow());
     }
     int keyFormCount = 0;
     if (!validator.checkPivotManager(name, grid.getPivotManager(), &keyFormCount)) return false;

@@ -199,17 +199,20 @@ TEST(BDBoxGridMapping, BorderZonesUseTheFixedOperationOrder) {
     // The bent grid with coordinates that are not whole numbers, so that every
     // rounding of the frame fit shows.
     Grid grid = bentGrid();
-    for (size_t k = 0; k < grid.points.size(); ++k) grid.points[k] = grid.points[k] * 1.0713f + 0.391f * (float)k;
+    for (size_t k = 0; k < grid.points.size(); ++k)
+        grid.points[k] = grid.points[k] * 1.0713f + 0.391f * (float)k;
     Frame f = fitFrame(grid);
     auto G = [&](int c, int r) { return Mapped{grid.x(c, r), grid.y(c, r)}; };
     const Zone zones[] = {
-        {"top-left corner", -2.0f, 0.0f, -2.0f, 0.0f, f.at(-2.0f, -2.0f), f.at(0.0f, -2.0f), f.at(-2.0f, 0.0f),
-         G(0, 0), [](float X) { return (X + 2.0f) * 0.5f; }, [](float Y) { return (Y + 2.0f) * 0.5f; }},
+        {"top-left corner", -2.0f, 0.0f, -2.0f, 0.0f, f.at(-2.0f, -2.0f), f.at(0.0f, -2.0f),
+         f.at(-2.0f, 0.0f), G(0, 0), [](float X) { return (X + 2.0f) * 0.5f; },
+         [](float Y) { return (Y + 2.0f) * 0.5f; }},
         {"top-right corner", 1.0f, 3.0f, -2.0f, 0.0f, f.at(3.0f / 3.0f, -2.0f), f.at(3.0f, -2.0f), G(3, 0),
          f.at(3.0f, 0.0f / 2.0f), [](float X) { return (X - 1.0f) * 0.5f; },
          [](float Y) { return (Y + 2.0f) * 0.5f; }},
-        {"left edge, row 1", -2.0f, 0.0f, 0.5f, 1.0f, f.at(-2.0f, 1.0f / 2.0f), G(0, 1), f.at(-2.0f, 2.0f / 2.0f),
-         G(0, 2), [](float X) { return (X + 2.0f) * 0.5f; }, [](float Y) { return Y * 2.0f - 1.0f; }},
+        {"left edge, row 1", -2.0f, 0.0f, 0.5f, 1.0f, f.at(-2.0f, 1.0f / 2.0f), G(0, 1),
+         f.at(-2.0f, 2.0f / 2.0f), G(0, 2), [](float X) { return (X + 2.0f) * 0.5f; },
+         [](float Y) { return Y * 2.0f - 1.0f; }},
         {"bottom edge, column 2", 2.0f / 3.0f, 1.0f, 1.0f, 3.0f, G(2, 2), G(3, 2), f.at(2.0f / 3.0f, 3.0f),
          f.at(3.0f / 3.0f, 3.0f), [](float X) { return X * 3.0f - 2.0f; },
          [](float Y) { return (Y - 1.0f) * 0.5f; }},
@@ -225,7 +228,8 @@ TEST(BDBoxGridMapping, BorderZonesUseTheFixedOperationOrder) {
         }
     }
     // Far zone: the frame alone.
-    for (float Y : {-2.0f, -1.3f, 0.317f, 2.9f}) expectSame(mapPoint(grid, -2.0f, Y), f.at(-2.0f, Y), "far zone");
+    for (float Y : {-2.0f, -1.3f, 0.317f, 2.9f})
+        expectSame(mapPoint(grid, -2.0f, Y), f.at(-2.0f, Y), "far zone");
     expectSame(mapPoint(grid, 4.13f, -3.71f), f.at(4.13f, -3.71f), "far zone");
 }
 

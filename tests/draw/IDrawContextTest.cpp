@@ -1,7 +1,6 @@
-#include "kinemo/draw/IDrawContext.h"
-
 #include <gtest/gtest.h>
 
+#include "kinemo/draw/IDrawContext.h"
 #include "support/LibraryTest.h"
 #include "support/TestDrawable.h"
 

@@ -1,8 +1,7 @@
-#include "kinemo/draw/IDrawData.h"
-
 #include <gtest/gtest.h>
 
 #include "kinemo/draw/IDrawContext.h"
+#include "kinemo/draw/IDrawData.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/id/DrawDataID.h"
 #include "kinemo/io/BReader.h"
@@ -80,8 +79,8 @@ TEST_F(IDrawDataTest, ReadsTheBaseFieldsInFileOrder) {
 
 TEST_F(IDrawDataTest, ObjectsOfAnotherKindLeaveTheirFieldsNull) {
     ModelWriter writer;
-    writer.writeBaseDataID("MESH");    // a deformer name where the drawable's own belongs
-    writer.writeParamID("ARM");        // a parameter name where the parent belongs
+    writer.writeBaseDataID("MESH");        // a deformer name where the drawable's own belongs
+    writer.writeParamID("ARM");            // a parameter name where the parent belongs
     writer.writeFloatArrayObject({1.0f});  // no pivot manager
     writer.writeInt(0);
     writer.writeIntArray({300, 700});

@@ -89,7 +89,9 @@ std::vector<std::string> errorsOf(BReader& reader) {
 }
 
 // Blocks the temporary holder has handed out and not taken back.
-int tmpBlocksInUse() { return UtMemory::tmpMemoryHolderImpl->getBlocksInUse(); }
+int tmpBlocksInUse() {
+    return UtMemory::tmpMemoryHolderImpl->getBlocksInUse();
+}
 
 // Runs read twice over data: the first run interns the identifiers; the second
 // must give back every block it took.

@@ -1,8 +1,7 @@
-#include "kinemo/model/AKinemoModel.h"
-
 #include <gtest/gtest.h>
 
 #include "kinemo/Kinemo.h"
+#include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ParamDefSet.h"
@@ -70,7 +69,8 @@ TEST_F(AKinemoModelTest, DrawSetsUpTheRendererEvenBeforeTheFirstUpdate) {
 TEST_F(AKinemoModelTest, DrawWithoutRendererDoesNothing) {
     AKinemoModel model;
     std::vector<DrawableEvent> events;
-    addTestPart(model, "PART")->addDrawData(new (UtMemory::tmpMemoryParam) TestDrawable("DRAWABLE", 500, &events));
+    addTestPart(model, "PART")
+        ->addDrawData(new (UtMemory::tmpMemoryParam) TestDrawable("DRAWABLE", 500, &events));
     model.init();
     model.update();
 
@@ -102,7 +102,8 @@ TEST_F(AKinemoModelTest, NewRootRecordDropsTheContextStateOfTheOldOne) {
     EXPECT_EQ(ctx->drawContextList->size(), 0);
     EXPECT_TRUE(events.empty());
 
-    addTestPart(model, "NEW_PART")->addDrawData(new (UtMemory::tmpMemoryParam) TestDrawable("NEW", 500, &events));
+    addTestPart(model, "NEW_PART")
+        ->addDrawData(new (UtMemory::tmpMemoryParam) TestDrawable("NEW", 500, &events));
     model.init();
     model.update();
     model.draw();

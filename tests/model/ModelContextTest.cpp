@@ -1,5 +1,3 @@
-#include "kinemo/model/ModelContext.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "kinemo/id/ParamID.h"
 #include "kinemo/id/PartsDataID.h"
 #include "kinemo/model/AKinemoModel.h"
+#include "kinemo/model/ModelContext.h"
 #include "kinemo/model/PartsData.h"
 #include "support/RecordingDrawParam.h"
 #include "support/TestDeformer.h"
@@ -104,8 +103,8 @@ TEST_F(ModelContextTest, InitPutsParentsBeforeChildrenAcrossParts) {
     }
 
     ctx->update();
-    EXPECT_EQ(log, (Names{"ON_CANVAS.interpolate", "ON_CANVAS.transform", "ROOT.interpolate", "ROOT.transform",
-                          "CHILD.interpolate", "CHILD.transform", "GRANDCHILD.interpolate",
+    EXPECT_EQ(log, (Names{"ON_CANVAS.interpolate", "ON_CANVAS.transform", "ROOT.interpolate",
+                          "ROOT.transform", "CHILD.interpolate", "CHILD.transform", "GRANDCHILD.interpolate",
                           "GRANDCHILD.transform"}));
 }
 
@@ -341,7 +340,7 @@ TEST_F(ModelContextTest, SetParamFloatTurnsNaNIntoZeroAndClampsIntoTheLimits) {
         float min, max, value, stored;
     } cases[] = {
         {-30.0f, 30.0f, 50.0f, 30.0f}, {-30.0f, 30.0f, -45.0f, -30.0f}, {-30.0f, 30.0f, 12.5f, 12.5f},
-        {-30.0f, 30.0f, nan, 0.0f},    {5.0f, 10.0f, nan, 5.0f},          {5.0f, 10.0f, inf, 10.0f},
+        {-30.0f, 30.0f, nan, 0.0f},    {5.0f, 10.0f, nan, 5.0f},        {5.0f, 10.0f, inf, 10.0f},
         {5.0f, 10.0f, -inf, 5.0f},     {-10.0f, -5.0f, nan, -5.0f},
     };
     for (const Case& c : cases) {

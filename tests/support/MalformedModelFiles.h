@@ -288,42 +288,41 @@ inline std::vector<MalformedFile> malformedFiles() {
         "vertex key form 1 is missing or does not hold 0 floats");
 
     // Deformers.
-    add("rotation key values short", fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) {
-            d.affines.pop_back();
-        }),
+    add("rotation key values short",
+        fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) { d.affines.pop_back(); }),
         "deformer 0 of part 0 \"PARTS_01\": key values hold 1 entries for 2 key forms");
     add("rotation key value of another class", fileWithListEntry(rotationDeformerWithRectKeyValue(), true),
         "key value 0 is missing");
-    add("rotation opacity keys long", fileWithChangedDeformer(soundRotationDeformer(), [](BDAffineDesc& d) {
-            d.opacities = {1.0f, 1.0f, 1.0f};
-        }),
+    add("rotation opacity keys long",
+        fileWithChangedDeformer(soundRotationDeformer(),
+                                [](BDAffineDesc& d) {
+                                    d.opacities = {1.0f, 1.0f, 1.0f};
+                                }),
         "opacity keys hold 3 entries for 2 key forms");
-    add("warp without columns", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.col = 0; }),
+    add("warp without columns",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.col = 0; }),
         "a grid of 0 x 2 cells is out of range");
-    add("warp with negative rows", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.row = -1;
-        }),
+    add("warp with negative rows",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.row = -1; }),
         "a grid of 2 x -1 cells is out of range");
-    add("warp point count overflows", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.col = 65536;
-            d.row = 65536;
-        }),
+    add("warp point count overflows",
+        fileWithChangedDeformer(soundWarpDeformer(),
+                                [](BDBoxGridDesc& d) {
+                                    d.col = 65536;
+                                    d.row = 65536;
+                                }),
         "a grid of 65536 x 65536 cells is out of range");
-    add("warp grid one point short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.grids[1].resize(16);
-        }),
+    add("warp grid one point short",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.grids[1].resize(16); }),
         "grid key form 1 is missing or does not hold 18 floats");
-    add("warp grid one point long", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.grids[0].resize(20);
-        }),
+    add("warp grid one point long",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.grids[0].resize(20); }),
         "grid key form 0 is missing or does not hold 18 floats");
-    add("warp grid key forms short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.grids.pop_back();
-        }),
+    add("warp grid key forms short",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.grids.pop_back(); }),
         "grid key forms hold 1 entries for 2 key forms");
-    add("warp opacity keys short", fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) {
-            d.opacities = {1.0f};
-        }),
+    add("warp opacity keys short",
+        fileWithChangedDeformer(soundWarpDeformer(), [](BDBoxGridDesc& d) { d.opacities = {1.0f}; }),
         "opacity keys hold 1 entries for 2 key forms");
     return files;
 }

@@ -20,15 +20,15 @@ public:
         float* uvArray;              // not owned
         float opacity;
         int colorCompositionType;
-        bool culling;                // the culling switch at the time of the call
+        bool culling;  // the culling switch at the time of the call
     };
 
     void setupDraw() override { ++setupDrawCount; }
 
     void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray,
                      float* vertexArray, float* uvArray, float opacity, int colorCompositionType) override {
-        textureCalls.push_back(TextureCall{textureNo, indexCount, vertexCount, indexArray, vertexArray, uvArray,
-                                           opacity, colorCompositionType, culling});
+        textureCalls.push_back(TextureCall{textureNo, indexCount, vertexCount, indexArray, vertexArray,
+                                           uvArray, opacity, colorCompositionType, culling});
     }
 
     int setupDrawCount = 0;

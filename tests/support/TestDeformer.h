@@ -18,7 +18,9 @@ namespace test {
 // liveCount counts the contexts that exist in the process.
 class TestDeformerContext : public IBaseContext {
 public:
-    explicit TestDeformerContext(IBaseData* deformer) : IBaseContext(deformer), parentIndex(-2) { ++liveCount; }
+    explicit TestDeformerContext(IBaseData* deformer) : IBaseContext(deformer), parentIndex(-2) {
+        ++liveCount;
+    }
     ~TestDeformerContext() override { --liveCount; }
     int parentIndex;
     inline static int liveCount = 0;
@@ -87,7 +89,8 @@ public:
         TestDeformerContext* own = static_cast<TestDeformerContext*>(context);
         if (needTransform() && own->parentIndex >= 0) {
             ctx.getBaseData(own->parentIndex)
-                ->transformPoints(ctx, ctx.getBaseContext(own->parentIndex), dst, dst, numPts, ptOffset, ptStep);
+                ->transformPoints(ctx, ctx.getBaseContext(own->parentIndex), dst, dst, numPts, ptOffset,
+                                  ptStep);
         }
     }
 

@@ -16,9 +16,9 @@ namespace test {
 
 // What a TestDrawable was asked to do, in call order.
 struct DrawableEvent {
-    std::string name;    // the drawable's name
-    std::string what;    // "draw", "z" or "deviceLost"
-    float value;         // draw: the part opacity handed in; z: the depth; else 0
+    std::string name;  // the drawable's name
+    std::string what;  // "draw", "z" or "deviceLost"
+    float value;       // draw: the part opacity handed in; z: the depth; else 0
 };
 
 // A drawable built in code for tests of the model context and the drawable base.

@@ -59,7 +59,8 @@ inline PivotManager* makeTestPivots(
 template <class T>
 LDVector<T>* makeTestKeys(std::initializer_list<T> values) {
     int count = static_cast<int>(values.size());
-    LDVector<T>* keys = new (UtMemory::tmpMemoryParam) LDVector<T>(UtMemory::tmpMemoryParam, count, count, false);
+    LDVector<T>* keys =
+        new (UtMemory::tmpMemoryParam) LDVector<T>(UtMemory::tmpMemoryParam, count, count, false);
     int i = 0;
     for (T value : values) (*keys)[i++] = value;
     return keys;

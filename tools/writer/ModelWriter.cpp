@@ -1,9 +1,9 @@
 #include "tools/writer/ModelWriter.h"
 
-#include "kinemo/io/TypeTag.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "kinemo/io/TypeTag.h"
 
 namespace kinemo {
 
