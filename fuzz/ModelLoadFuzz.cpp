@@ -13,10 +13,7 @@
 #include "kinemo/Kinemo.h"
 #include "kinemo/draw/IDrawData.h"
 #include "kinemo/graphics/DrawParam.h"
-#include "kinemo/id/BaseDataID.h"
-#include "kinemo/id/DrawDataID.h"
-#include "kinemo/id/ParamID.h"
-#include "kinemo/id/PartsDataID.h"
+#include "kinemo/id/ID.h"
 #include "kinemo/memory/MHPageHeaderTmp.h"
 #include "kinemo/memory/MemoryHolderTmp.h"
 #include "kinemo/memory/UtMemory.h"
@@ -76,13 +73,6 @@ void runFrames(FuzzModel& model, const std::uint8_t* data, std::size_t size) {
     model.draw();
 }
 
-void releaseIdentifiers() {
-    ParamID::releaseStored_notForClientCall();
-    BaseDataID::releaseStored_notForClientCall();
-    DrawDataID::releaseStored_notForClientCall();
-    PartsDataID::releaseStored_notForClientCall();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // range this one found, so every input is judged alike.
     IDrawData::totalMinOrder = minOrderBefore;
     IDrawData::totalMaxOrder = maxOrderBefore;
-    releaseIdentifiers();
+    ID::releaseStoredIDs_notForClientCall();
     if (tmpBlocksInUse() != blocksBefore) {
         std::fprintf(stderr, "temporary blocks left over: %d before, %d after\n", blocksBefore,
                      tmpBlocksInUse());

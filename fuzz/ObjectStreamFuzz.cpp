@@ -11,9 +11,8 @@
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/BaseDataID.h"
-#include "kinemo/id/DrawDataID.h"
+#include "kinemo/id/ID.h"
 #include "kinemo/id/ParamID.h"
-#include "kinemo/id/PartsDataID.h"
 #include "kinemo/io/BReader.h"
 #include "kinemo/io/FileFormat2.h"
 #include "kinemo/io/ISerializableV2.h"
@@ -90,14 +89,6 @@ void readTyped(BReader& reader) {
     }
 }
 
-// The registry's identifiers live in the temporary memory until released.
-void releaseIdentifiers() {
-    ParamID::releaseStored_notForClientCall();
-    BaseDataID::releaseStored_notForClientCall();
-    DrawDataID::releaseStored_notForClientCall();
-    PartsDataID::releaseStored_notForClientCall();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -118,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             readTyped(reader);
         }
     }
-    releaseIdentifiers();
+    ID::releaseStoredIDs_notForClientCall();
     if (tmpBlocksInUse() != blocksBefore) {
         std::fprintf(stderr, "temporary blocks left over: %d before, %d after\n", blocksBefore,
                      tmpBlocksInUse());

@@ -25,12 +25,16 @@ void ID::staticInit_notForClientCall() {
 }
 
 void ID::staticRelease_notForClientCall() {
+    releaseStoredIDs_notForClientCall();
+    delete memParam;
+    if (memoryHolderFixedMain != nullptr) delete memoryHolderFixedMain;
+}
+
+void ID::releaseStoredIDs_notForClientCall() {
     ParamID::releaseStored_notForClientCall();
     BaseDataID::releaseStored_notForClientCall();
     DrawDataID::releaseStored_notForClientCall();
     PartsDataID::releaseStored_notForClientCall();
-    delete memParam;
-    if (memoryHolderFixedMain != nullptr) delete memoryHolderFixedMain;
 }
 
 bool ID::sameBytes(const LDString& idName, const RefString& name) {

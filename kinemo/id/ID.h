@@ -32,6 +32,12 @@ public:
     // out before is invalid afterwards. Called first by Kinemo::dispose.
     static void staticRelease_notForClientCall();
 
+    // Forgets and deletes the identifiers of all four kinds, in the order above,
+    // keeping the holder: names interned afterwards are new identifiers. Used by
+    // the release above and by harnesses that start every run from an empty
+    // registry.
+    static void releaseStoredIDs_notForClientCall();
+
     // Holder of the bytes of all identifier names; owned; null before the first
     // staticInit_notForClientCall. Not reset by the release.
     static MemoryHolderFixed* memoryHolderFixedMain;
