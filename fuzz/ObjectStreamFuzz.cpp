@@ -50,11 +50,11 @@ public:
         flags = reader.readBit() << 1 | reader.readBit();
         paramID = reader.readParamID();
         deformerID = reader.readBaseDataID();
-        children = reader.readVectorObject(memParam, ObjectSpec::record(FUZZ_CLASS));
+        children = reader.readVectorObject(memParam, ObjectPattern::record(FUZZ_CLASS));
         int count = 0;
         values = reader.readFloatArrayObject(memParam, &count);
         indices = reader.readUShortArrayObject(memParam, &count);
-        const ObjectSpec sixFloats = ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 6);
+        const ObjectPattern sixFloats = ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 6);
         pointLists = reader.readVectorObject(memParam, sixFloats);
         name = reader.readStringObject(memParam);
         reserved = reader.readInt();

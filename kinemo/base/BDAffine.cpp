@@ -6,7 +6,7 @@
 #include "kinemo/base/BDAffineContext.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/BReader.h"
-#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/PivotManager.h"
@@ -112,8 +112,8 @@ void BDAffine::deleteAffines() {
 void BDAffine::readV2(BReader& reader, MemoryParam* memParam) {
     IBaseData::readV2(reader, memParam);
     pivotManager = reader.readRecord<PivotManager>(memParam, PivotManager::CLASS_NO);
-    ObjectSpec keyValueSpec = ObjectSpec::record(AffineEnt::CLASS_NO);
-    affines = reader.readRecordVector<AffineEnt>(memParam, keyValueSpec);
+    ObjectPattern keyValuePattern = ObjectPattern::record(AffineEnt::CLASS_NO);
+    affines = reader.readRecordVector<AffineEnt>(memParam, keyValuePattern);
     readV2_opacity(reader, memParam);
 }
 

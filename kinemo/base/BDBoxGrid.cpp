@@ -6,7 +6,7 @@
 #include "kinemo/base/BDBoxGridContext.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/BReader.h"
-#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/PivotManager.h"
@@ -186,11 +186,11 @@ inline bool strictlyInsideSquare(float X, float Y) {
     return X > 0.0f && X < 1.0f && Y > 0.0f && Y < 1.0f;
 }
 
-// The vector of key grids (tag 15 of float arrays that meet gridSpec) as a vector
+// The vector of key grids (tag 15 of float arrays that meet gridPattern) as a vector
 // of float arrays made in memParam; a grid of another kind or length stays a null
 // entry. Null when the stream holds no such vector.
-LDVector<float*>* readGridVector(BReader& reader, MemoryParam* memParam, const ObjectSpec& gridSpec) {
-    LDVector<void*>* read = reader.readVectorObject(memParam, gridSpec);
+LDVector<float*>* readGridVector(BReader& reader, MemoryParam* memParam, const ObjectPattern& gridPattern) {
+    LDVector<void*>* read = reader.readVectorObject(memParam, gridPattern);
     if (read == nullptr) return nullptr;
     LDVector<float*>* grids = new (memParam) LDVector<float*>(memParam);
     if (grids != nullptr) grids->prepare_capacity(read->size());
@@ -234,9 +234,10 @@ void BDBoxGrid::readV2(BReader& reader, MemoryParam* memParam) {
     col = reader.readInt();
     pivotManager = reader.readRecord<PivotManager>(memParam, PivotManager::CLASS_NO);
     int pointCount = gridPointCount(col, row);
-    ObjectSpec gridSpec =
-        (pointCount < 0) ? ObjectSpec::nothing() : ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 2 * pointCount);
-    pivotPoints = readGridVector(reader, memParam, gridSpec);
+    ObjectPattern gridPattern = (pointCount < 0)
+                                    ? ObjectPattern::nothing()
+                                    : ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 2 * pointCount);
+    pivotPoints = readGridVector(reader, memParam, gridPattern);
     readV2_opacity(reader, memParam);
 }
 

@@ -9,7 +9,7 @@
 #include "kinemo/graphics/DrawParam.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/BReader.h"
-#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/MemoryParam.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
@@ -127,8 +127,8 @@ void DDTexture::readMeshArrays(BReader& reader, MemoryParam* memParam) {
     }
     // Every key form must hold one (x, y) pair per vertex; one of another length
     // is dropped and leaves a null entry, which the loader's checks report.
-    ObjectSpec keyFormSpec = ObjectSpec::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());
-    pivotPoints = asFloatArrayVector(reader.readVectorObject(memParam, keyFormSpec), memParam);
+    ObjectPattern keyFormPattern = ObjectPattern::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());
+    pivotPoints = asFloatArrayVector(reader.readVectorObject(memParam, keyFormPattern), memParam);
     {
         GpuAllocation gpu(memParam);
         uvs = reader.readFloatArrayObject(memParam, &uvsCount);

@@ -56,58 +56,58 @@ BReader::~BReader() {}
 // --- Objects of any kind ---------------------------------------------------------------
 
 void* BReader::readObject(MemoryParam* memParam, int tag, int flags, ObjectInfo* info) {
-    return readTagged(memParam, tag, flags, ObjectSpec::any(), info);
+    return readTagged(memParam, tag, flags, ObjectPattern::any(), info);
 }
 
 LDVector<void*>* BReader::read_array_ent(MemoryParam* memParam, int elementTag, int dimension) {
     if (!enterLevel()) return nullptr;
-    LDVector<void*>* levels = readArrayLevel(memParam, elementTag, dimension, ObjectSpec::any());
+    LDVector<void*>* levels = readArrayLevel(memParam, elementTag, dimension, ObjectPattern::any());
     leaveLevel();
     return levels;
 }
 
 // --- Objects of an expected kind ---------------------------------------------------------
 
-void* BReader::readObjectOf(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* info) {
+void* BReader::readObjectOf(MemoryParam* memParam, const ObjectPattern& expected, ObjectInfo* info) {
     const int flags = expected.getRequiredKind() == ObjectKind::USHORT_ARRAY ? FLAG_USHORT_ARRAY : 0;
     return readTagged(memParam, -1, flags, expected, info);
 }
 
 ISerializableV2* BReader::readRecord(MemoryParam* memParam, int classNo) {
-    return static_cast<ISerializableV2*>(readObjectOf(memParam, ObjectSpec::record(classNo)));
+    return static_cast<ISerializableV2*>(readObjectOf(memParam, ObjectPattern::record(classNo)));
 }
 
 ISerializableV2* BReader::readRecord(MemoryParam* memParam, bool (*acceptClassNo)(int classNo),
                                      int* classNo) {
     ObjectInfo info = noObject();
-    void* record = readObjectOf(memParam, ObjectSpec::record(acceptClassNo), &info);
+    void* record = readObjectOf(memParam, ObjectPattern::record(acceptClassNo), &info);
     if (classNo != nullptr) *classNo = record != nullptr ? info.classNo : 0;
     return static_cast<ISerializableV2*>(record);
 }
 
 ParamID* BReader::readParamID() {
-    return static_cast<ParamID*>(readObjectOf(nullptr, ObjectSpec::kind(ObjectKind::PARAM_ID)));
+    return static_cast<ParamID*>(readObjectOf(nullptr, ObjectPattern::kind(ObjectKind::PARAM_ID)));
 }
 
 BaseDataID* BReader::readBaseDataID() {
-    return static_cast<BaseDataID*>(readObjectOf(nullptr, ObjectSpec::kind(ObjectKind::BASE_DATA_ID)));
+    return static_cast<BaseDataID*>(readObjectOf(nullptr, ObjectPattern::kind(ObjectKind::BASE_DATA_ID)));
 }
 
 DrawDataID* BReader::readDrawDataID() {
-    return static_cast<DrawDataID*>(readObjectOf(nullptr, ObjectSpec::kind(ObjectKind::DRAW_DATA_ID)));
+    return static_cast<DrawDataID*>(readObjectOf(nullptr, ObjectPattern::kind(ObjectKind::DRAW_DATA_ID)));
 }
 
 PartsDataID* BReader::readPartsDataID() {
-    return static_cast<PartsDataID*>(readObjectOf(nullptr, ObjectSpec::kind(ObjectKind::PARTS_DATA_ID)));
+    return static_cast<PartsDataID*>(readObjectOf(nullptr, ObjectPattern::kind(ObjectKind::PARTS_DATA_ID)));
 }
 
 LDString* BReader::readStringObject(MemoryParam* memParam) {
-    return static_cast<LDString*>(readObjectOf(memParam, ObjectSpec::kind(ObjectKind::STRING)));
+    return static_cast<LDString*>(readObjectOf(memParam, ObjectPattern::kind(ObjectKind::STRING)));
 }
 
 void* BReader::readArrayObject(MemoryParam* memParam, ObjectKind kind, int* count) {
     ObjectInfo info = noObject();
-    void* values = readObjectOf(memParam, ObjectSpec::array(kind), &info);
+    void* values = readObjectOf(memParam, ObjectPattern::array(kind), &info);
     if (count != nullptr) *count = values != nullptr ? info.count : 0;
     return values;
 }
@@ -128,15 +128,15 @@ float* BReader::readFloatArrayObject(MemoryParam* memParam, int* count) {
     return static_cast<float*>(readArrayObject(memParam, ObjectKind::FLOAT_ARRAY, count));
 }
 
-LDVector<void*>* BReader::readVectorObject(MemoryParam* memParam, const ObjectSpec& elementSpec) {
-    return static_cast<LDVector<void*>*>(readObjectOf(memParam, ObjectSpec::vectorOf(&elementSpec)));
+LDVector<void*>* BReader::readVectorObject(MemoryParam* memParam, const ObjectPattern& elementPattern) {
+    return static_cast<LDVector<void*>*>(readObjectOf(memParam, ObjectPattern::vectorOf(&elementPattern)));
 }
 
 // --- Reading one object --------------------------------------------------------------------
 
 // One object: its tag (unless given), its data, its table entry. What expected does
 // not accept is deleted and registered as null.
-void* BReader::readTagged(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected,
+void* BReader::readTagged(MemoryParam* memParam, int tag, int flags, const ObjectPattern& expected,
                           ObjectInfo* info) {
     bitCount = 0;
     if (info != nullptr) *info = noObject();
@@ -170,7 +170,7 @@ void* BReader::readTagged(MemoryParam* memParam, int tag, int flags, const Objec
 }
 
 // Tag 33: only an interned identifier may be shared; anything else answers null.
-void* BReader::readBackReference(const ObjectSpec& expected, ObjectInfo* info) {
+void* BReader::readBackReference(const ObjectPattern& expected, ObjectInfo* info) {
     const int index = byteBuffer.readInt();
     const ObjectInfo* target = getObjectInfo(index);
     if (target == nullptr || !isIdentifierKind(target->kind) || !expected.accepts(target->kind, 0, 0)) {
@@ -181,7 +181,7 @@ void* BReader::readBackReference(const ObjectSpec& expected, ObjectInfo* info) {
 }
 
 // The data of a tag other than 33; built receives kind, class number and count.
-void* BReader::readValue(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected,
+void* BReader::readValue(MemoryParam* memParam, int tag, int flags, const ObjectPattern& expected,
                          ObjectInfo* built) {
     switch (tag) {
         case TAG_NULL:
@@ -310,10 +310,11 @@ void* BReader::readRecordData(MemoryParam* memParam, int classNo, ObjectInfo* bu
 
 // Tag 15: num n, then n objects. A vector expected does not accept is read with
 // its elements (each deleted at once) and never built.
-LDVector<void*>* BReader::readObjectArray(MemoryParam* memParam, const ObjectSpec& expected,
+LDVector<void*>* BReader::readObjectArray(MemoryParam* memParam, const ObjectPattern& expected,
                                           ObjectInfo* built) {
     const bool accepted = expected.accepts(ObjectKind::VECTOR, 1, 0);
-    LDVector<void*>* elements = readArrayLevel(memParam, 0, 1, accepted ? expected : ObjectSpec::nothing());
+    LDVector<void*>* elements =
+        readArrayLevel(memParam, 0, 1, accepted ? expected : ObjectPattern::nothing());
     if (elements != nullptr) {
         built->kind = ObjectKind::VECTOR;
         built->classNo = 1;
@@ -323,12 +324,12 @@ LDVector<void*>* BReader::readObjectArray(MemoryParam* memParam, const ObjectSpe
 }
 
 // Tag 23: num dimension, num element tag, then the levels.
-void* BReader::readNestedArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built) {
+void* BReader::readNestedArray(MemoryParam* memParam, const ObjectPattern& expected, ObjectInfo* built) {
     const int dimension = byteBuffer.readNum();
     const int elementTag = byteBuffer.readNum();
     const bool accepted = expected.accepts(ObjectKind::VECTOR, dimension, 0);
     LDVector<void*>* levels =
-        readArrayLevel(memParam, elementTag, dimension, accepted ? expected : ObjectSpec::nothing());
+        readArrayLevel(memParam, elementTag, dimension, accepted ? expected : ObjectPattern::nothing());
     if (levels != nullptr) {
         built->kind = ObjectKind::VECTOR;
         built->classNo = dimension;
@@ -339,13 +340,13 @@ void* BReader::readNestedArray(MemoryParam* memParam, const ObjectSpec& expected
 
 // One level of an array: num n, then n objects (dimension 1) or n levels of
 // dimension - 1, each inner level one more level of nesting (the caller counts
-// this level). levelSpec is what this level's vector has to be: its elements
-// are read against levelSpec.elementOf(); nothing() reads and deletes them and
+// this level). levelPattern is what this level's vector has to be: its elements
+// are read against levelPattern.elementOf(); nothing() reads and deletes them and
 // builds no vector. A count that the bytes left cannot hold (every element
 // takes at least one byte) is a range error and reads as an empty level; the
 // level stops early at the end of the data.
 LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, int dimension,
-                                         const ObjectSpec& levelSpec) {
+                                         const ObjectPattern& levelPattern) {
     if (dimension < 1) return nullptr;
     int count = byteBuffer.readNum();
     if (dimension == 2 && isEmptyElementTag(elementTag)) return nullptr;
@@ -354,14 +355,14 @@ LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, 
         count = 0;
     }
 
-    bool building = !levelSpec.acceptsNothing();
+    bool building = !levelPattern.acceptsNothing();
     LDVector<void*>* elements = nullptr;
     if (building) {
         MemoryParam* storageParam = memParam != nullptr ? memParam : UtMemory::tmpMemoryParam;
         elements = new (memParam) LDVector<void*>(storageParam, count, 0, false);
         if (elements == nullptr) building = false;
     }
-    const ObjectSpec elementSpec = building ? levelSpec.elementOf() : ObjectSpec::nothing();
+    const ObjectPattern elementPattern = building ? levelPattern.elementOf() : ObjectPattern::nothing();
     for (int elementIndex = 0; elementIndex < count; ++elementIndex) {
         if (atEnd()) {
             byteBuffer.setRangeError();
@@ -370,11 +371,11 @@ LDVector<void*>* BReader::readArrayLevel(MemoryParam* memParam, int elementTag, 
         const int firstEntry = loadObjects.size();
         void* element = nullptr;
         if (dimension == 1) {
-            element = readTagged(memParam, -1, 0, elementSpec, nullptr);
+            element = readTagged(memParam, -1, 0, elementPattern, nullptr);
         } else if (enterLevel()) {
-            const bool levelAccepted = elementSpec.accepts(ObjectKind::VECTOR, dimension - 1, 0);
+            const bool levelAccepted = elementPattern.accepts(ObjectKind::VECTOR, dimension - 1, 0);
             element = readArrayLevel(memParam, elementTag, dimension - 1,
-                                     levelAccepted ? elementSpec : ObjectSpec::nothing());
+                                     levelAccepted ? elementPattern : ObjectPattern::nothing());
             leaveLevel();
         }
         if (elements != nullptr && !appendElement(elements, element)) {

@@ -2,7 +2,7 @@
 
 #include "kinemo/io/ByteBuffer.h"
 #include "kinemo/io/ISerializableV2.h"
-#include "kinemo/io/ObjectSpec.h"
+#include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/LDObject.h"
 #include "kinemo/type/LDVector.h"
 
@@ -58,7 +58,7 @@ class PartsDataID;
 // null.
 //
 //   void PivotManager::readV2(BReader& reader, MemoryParam* memParam) {
-//       ObjectSpec pivots = ObjectSpec::record(67);
+//       ObjectPattern pivots = ObjectPattern::record(67);
 //       paramPivotsList = reader.readRecordVector<ParamPivots>(memParam, pivots);
 //                                                               // a wrong element becomes null
 //   }
@@ -106,7 +106,7 @@ public:
     // Reads one object and answers it when it meets expected, else deletes it
     // (with what it holds) and answers null. info (may be null) describes the
     // answer (kind NONE when it was dropped).
-    void* readObjectOf(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* info = nullptr);
+    void* readObjectOf(MemoryParam* memParam, const ObjectPattern& expected, ObjectInfo* info = nullptr);
 
     // A record of class number classNo, or null.
     ISerializableV2* readRecord(MemoryParam* memParam, int classNo);
@@ -139,18 +139,18 @@ public:
     float* readFloatArrayObject(MemoryParam* memParam, int* count);
 
     // A vector of objects (tag 15, or tag 23 of dimension 1) whose elements meet
-    // elementSpec; an element of another kind is deleted and its slot holds null.
+    // elementPattern; an element of another kind is deleted and its slot holds null.
     // Null when the stream holds no such vector. The caller owns the vector and
     // its elements.
-    LDVector<void*>* readVectorObject(MemoryParam* memParam, const ObjectSpec& elementSpec);
+    LDVector<void*>* readVectorObject(MemoryParam* memParam, const ObjectPattern& elementPattern);
 
-    // As readVectorObject for a vector of records of class T (elementSpec admits
+    // As readVectorObject for a vector of records of class T (elementPattern admits
     // only classes that are, or derive from, T), answered as a vector of T*
     // created in memParam: a record's list is then used through its own element
     // type, never as the stream's vector of another type. Null elements stay null.
     template <class T>
-    LDVector<T*>* readRecordVector(MemoryParam* memParam, const ObjectSpec& elementSpec) {
-        LDVector<void*>* read = readVectorObject(memParam, elementSpec);
+    LDVector<T*>* readRecordVector(MemoryParam* memParam, const ObjectPattern& elementPattern) {
+        LDVector<void*>* read = readVectorObject(memParam, elementPattern);
         if (read == nullptr) return nullptr;
         LDVector<T*>* typed = new (memParam) LDVector<T*>(memParam);
         if (typed != nullptr) typed->prepare_capacity(read->size());
@@ -222,19 +222,21 @@ public:
     int formatVersion;
 
 private:
-    void* readTagged(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* info);
-    void* readBackReference(const ObjectSpec& expected, ObjectInfo* info);
-    void* readValue(MemoryParam* memParam, int tag, int flags, const ObjectSpec& expected, ObjectInfo* built);
+    void* readTagged(MemoryParam* memParam, int tag, int flags, const ObjectPattern& expected,
+                     ObjectInfo* info);
+    void* readBackReference(const ObjectPattern& expected, ObjectInfo* info);
+    void* readValue(MemoryParam* memParam, int tag, int flags, const ObjectPattern& expected,
+                    ObjectInfo* built);
     LDRectF* readRectF(MemoryParam* memParam, bool asDoubles);
     LDPointF* readPointF(MemoryParam* memParam, bool asDoubles);
     LDAffineTransform* readAffine(MemoryParam* memParam);
     void* readRawArray(MemoryParam* memParam, int tag, int flags, ObjectInfo* built);
     void* readIdentifier(int tag, ObjectInfo* built);
     void* readRecordData(MemoryParam* memParam, int classNo, ObjectInfo* built);
-    LDVector<void*>* readObjectArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
-    void* readNestedArray(MemoryParam* memParam, const ObjectSpec& expected, ObjectInfo* built);
+    LDVector<void*>* readObjectArray(MemoryParam* memParam, const ObjectPattern& expected, ObjectInfo* built);
+    void* readNestedArray(MemoryParam* memParam, const ObjectPattern& expected, ObjectInfo* built);
     LDVector<void*>* readArrayLevel(MemoryParam* memParam, int elementTag, int dimension,
-                                    const ObjectSpec& levelSpec);
+                                    const ObjectPattern& levelPattern);
     void* readArrayObject(MemoryParam* memParam, ObjectKind kind, int* count);
     static bool appendElement(LDVector<void*>* elements, void* element);
     int registerObject(void* object, const ObjectInfo& info);

@@ -31,14 +31,14 @@ AvatarPartsItem::~AvatarPartsItem() {
 }
 
 void AvatarPartsItem::readV2(BReader& reader, MemoryParam* memParam) {
-    ObjectSpec drawableSpec = ObjectSpec::record(&PartsData::isDrawDataClassNo);
-    ObjectSpec deformerSpec = ObjectSpec::record(&PartsData::isBaseDataClassNo);
+    ObjectPattern drawablePattern = ObjectPattern::record(&PartsData::isDrawDataClassNo);
+    ObjectPattern deformerPattern = ObjectPattern::record(&PartsData::isBaseDataClassNo);
     deleteList(baseDataList);
     deleteList(drawDataList);
     partsDataID = reader.readPartsDataID();
     // Drawables first, then deformers: the reverse of the part's own layout.
-    drawDataList = reader.readRecordVector<IDrawData>(memParam, drawableSpec);
-    baseDataList = reader.readRecordVector<IBaseData>(memParam, deformerSpec);
+    drawDataList = reader.readRecordVector<IDrawData>(memParam, drawablePattern);
+    baseDataList = reader.readRecordVector<IBaseData>(memParam, deformerPattern);
 }
 
 void AvatarPartsItem::replacePartsData(PartsData* part) {

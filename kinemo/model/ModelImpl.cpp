@@ -50,8 +50,8 @@ void ModelImpl::readV2(BReader& reader, MemoryParam* /*memParam*/) {
     delete paramDefSet;
     deletePartsDataList();
     paramDefSet = reader.readRecord<ParamDefSet>(memoryParam, ParamDefSet::CLASS_NO);
-    ObjectSpec partSpec = ObjectSpec::record(PartsData::CLASS_NO);
-    partsDataList = reader.readRecordVector<PartsData>(memoryParam, partSpec);
+    ObjectPattern partPattern = ObjectPattern::record(PartsData::CLASS_NO);
+    partsDataList = reader.readRecordVector<PartsData>(memoryParam, partPattern);
     canvasWidth = reader.readInt();
     canvasHeight = reader.readInt();
 }

@@ -21,8 +21,8 @@ void ParamDefSet::deleteParamDefList() {
 
 void ParamDefSet::readV2(BReader& reader, MemoryParam* memParam) {
     deleteParamDefList();
-    ObjectSpec definitionSpec = ObjectSpec::record(ParamDefFloat::CLASS_NO);
-    paramDefList = reader.readRecordVector<ParamDefFloat>(memParam, definitionSpec);
+    ObjectPattern definitionPattern = ObjectPattern::record(ParamDefFloat::CLASS_NO);
+    paramDefList = reader.readRecordVector<ParamDefFloat>(memParam, definitionPattern);
 }
 
 void ParamDefSet::initDirect(MemoryParam* memory) {

@@ -54,10 +54,10 @@ void PartsData::readV2(BReader& reader, MemoryParam* memParam) {
     visible = reader.readBit() != 0;
     partsDataID = reader.readPartsDataID();
 
-    ObjectSpec deformerSpec = ObjectSpec::record(&PartsData::isBaseDataClassNo);
-    ObjectSpec drawableSpec = ObjectSpec::record(&PartsData::isDrawDataClassNo);
-    setBaseData(reader.readRecordVector<IBaseData>(memParam, deformerSpec));
-    setDrawData(reader.readRecordVector<IDrawData>(memParam, drawableSpec));
+    ObjectPattern deformerPattern = ObjectPattern::record(&PartsData::isBaseDataClassNo);
+    ObjectPattern drawablePattern = ObjectPattern::record(&PartsData::isDrawDataClassNo);
+    setBaseData(reader.readRecordVector<IBaseData>(memParam, deformerPattern));
+    setDrawData(reader.readRecordVector<IDrawData>(memParam, drawablePattern));
 }
 
 void PartsData::initDirect(MemoryParam* memory) {

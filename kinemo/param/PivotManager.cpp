@@ -51,8 +51,8 @@ void PivotManager::deleteParamPivotsList() {
 
 void PivotManager::readV2(BReader& reader, MemoryParam* memParam) {
     deleteParamPivotsList();
-    ObjectSpec pivotsSpec = ObjectSpec::record(ParamPivots::CLASS_NO);
-    paramPivotsList = reader.readRecordVector<ParamPivots>(memParam, pivotsSpec);
+    ObjectPattern pivotsPattern = ObjectPattern::record(ParamPivots::CLASS_NO);
+    paramPivotsList = reader.readRecordVector<ParamPivots>(memParam, pivotsPattern);
 }
 
 void PivotManager::initDirect(MemoryParam* memParam) {

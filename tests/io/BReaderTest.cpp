@@ -48,7 +48,7 @@ public:
     }
     void readV2(BReader& reader, MemoryParam* memParam) override {
         paramID = reader.readParamID();
-        children = reader.readVectorObject(memParam, ObjectSpec::record(TEST_CLASS));
+        children = reader.readVectorObject(memParam, ObjectPattern::record(TEST_CLASS));
         values = reader.readFloatArrayObject(memParam, &valueCount);
     }
 
@@ -497,9 +497,9 @@ TEST_F(BReaderTest, WrongKindGivesNullAndLeaksNothing) {
         int count = -1;
         EXPECT_EQ(reader.readFloatArrayObject(nullptr, &count), nullptr);
         EXPECT_EQ(count, 0);
-        EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 3)), nullptr);
+        EXPECT_EQ(reader.readObjectOf(nullptr, ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 3)), nullptr);
 
-        const ObjectSpec testRecord = ObjectSpec::record(TEST_CLASS);
+        const ObjectPattern testRecord = ObjectPattern::record(TEST_CLASS);
         LDVector<void*>* records = reader.readVectorObject(nullptr, testRecord);
         ASSERT_NE(records, nullptr);
         ASSERT_EQ(records->size(), 3);
@@ -544,14 +544,14 @@ TEST_F(BReaderTest, RecordFilterAndExactArrayCount) {
     delete record;
     ObjectInfo info;
     float* values = static_cast<float*>(
-        reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 3), &info));
+        reader.readObjectOf(nullptr, ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 3), &info));
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(info.count, 3);
     UtMemory::free_exe(values);
     // A count gone negative (a count from the file times two) matches no array,
     // not every array; nor does a negative class number match every record.
-    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::array(ObjectKind::FLOAT_ARRAY, -2)), nullptr);
-    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectSpec::record(-1)), nullptr);
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectPattern::array(ObjectKind::FLOAT_ARRAY, -2)), nullptr);
+    EXPECT_EQ(reader.readObjectOf(nullptr, ObjectPattern::record(-1)), nullptr);
     EXPECT_EQ(reader.getByteBuffer().getRemaining(), 0);
 }
 

@@ -49,60 +49,60 @@ struct ObjectInfo {
 // BReader::readObjectOf: an object of another kind is deleted as soon as it is
 // read (with everything it holds) and the field receives null. Null is
 // always accepted. Build one with the static functions:
-//   ObjectSpec::kind(ObjectKind::PARAM_ID)            a parameter identifier
-//   ObjectSpec::record(66)                            a record of class number 66
-//   ObjectSpec::record(&IBaseData::isBaseDataClass)   a record whose number passes a test
-//   ObjectSpec::array(ObjectKind::FLOAT_ARRAY, 12)    a raw float array of exactly 12 elements
-//   ObjectSpec::vectorOf(&elementSpec)                a vector whose every element meets
-//                                                     elementSpec (a wrong element becomes null)
-//   ObjectSpec::any()                                 whatever the stream holds
-// An ObjectSpec only points at the element spec of a vector; keep that alive
+//   ObjectPattern::kind(ObjectKind::PARAM_ID)            a parameter identifier
+//   ObjectPattern::record(66)                            a record of class number 66
+//   ObjectPattern::record(&IBaseData::isBaseDataClass)   a record whose number passes a test
+//   ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 12)    a raw float array of exactly 12 elements
+//   ObjectPattern::vectorOf(&elementPattern)                a vector whose every element meets
+//                                                     elementPattern (a wrong element becomes null)
+//   ObjectPattern::any()                                 whatever the stream holds
+// An ObjectPattern only points at the element pattern of a vector; keep that alive
 // while reading.
-class ObjectSpec {
+class ObjectPattern {
 public:
     // Accepts any object.
-    static ObjectSpec any();
+    static ObjectPattern any();
     // Accepts nothing but null: reading with it skips an object and deletes it.
-    static ObjectSpec nothing();
+    static ObjectPattern nothing();
     // Accepts objects of kind k (any class number, count or element).
-    static ObjectSpec kind(ObjectKind k);
+    static ObjectPattern kind(ObjectKind k);
     // Accepts a record of class number classNo (a negative number matches none).
-    static ObjectSpec record(int classNo);
+    static ObjectPattern record(int classNo);
     // Accepts a record whose class number passes acceptClassNo.
-    static ObjectSpec record(bool (*acceptClassNo)(int classNo));
+    static ObjectPattern record(bool (*acceptClassNo)(int classNo));
     // Accepts a raw array of kind k (INT_ARRAY, USHORT_ARRAY, FLOAT_ARRAY,
     // DOUBLE_ARRAY) of any count.
-    static ObjectSpec array(ObjectKind k);
+    static ObjectPattern array(ObjectKind k);
     // Accepts a raw array of kind k with exactly requiredCount elements; a
     // negative requiredCount (say, a count from the file gone wrong) matches none.
-    static ObjectSpec array(ObjectKind k, int requiredCount);
+    static ObjectPattern array(ObjectKind k, int requiredCount);
     // Accepts a vector (tag 15, or tag 23 of dimension 1) whose elements meet
-    // *elementSpec; null elementSpec: any element. For tag 23 of a higher
-    // dimension, elementSpec must itself accept vectors.
-    static ObjectSpec vectorOf(const ObjectSpec* elementSpec);
+    // *elementPattern; null elementPattern: any element. For tag 23 of a higher
+    // dimension, elementPattern must itself accept vectors.
+    static ObjectPattern vectorOf(const ObjectPattern* elementPattern);
 
-    // Whether an object described by kind, classNo and count meets the spec
+    // Whether an object described by kind, classNo and count meets the pattern
     // (elements of a vector are checked one by one as they are read).
     bool accepts(ObjectKind objectKind, int objectClassNo, int objectCount) const;
 
-    // The spec each element of an accepted vector has to meet: elementSpec, or
-    // any() when none is given; nothing() when this spec accepts no vector.
-    ObjectSpec elementOf() const;
+    // The pattern each element of an accepted vector has to meet: elementPattern, or
+    // any() when none is given; nothing() when this pattern accepts no vector.
+    ObjectPattern elementOf() const;
 
-    // True for a spec that accepts nothing but null.
+    // True for a pattern that accepts nothing but null.
     bool acceptsNothing() const { return mode == Mode::NOTHING; }
-    // The one kind the spec accepts besides null; NONE for any() and nothing().
+    // The one kind the pattern accepts besides null; NONE for any() and nothing().
     ObjectKind getRequiredKind() const { return mode == Mode::KIND ? requiredKind : ObjectKind::NONE; }
 
 private:
     enum class Mode { ANY, NOTHING, KIND };
 
-    ObjectSpec(Mode mode, ObjectKind kind);
+    ObjectPattern(Mode mode, ObjectKind kind);
 
     // Marks requiredClassNo and requiredCount that do not decide.
     static const int NOT_REQUIRED;
 
-    // How the spec decides.
+    // How the pattern decides.
     Mode mode;
     // Mode KIND: the kind required.
     ObjectKind requiredKind;
@@ -113,7 +113,7 @@ private:
     // Raw arrays: the element count required; NOT_REQUIRED for any.
     int requiredCount;
     // VECTOR: what the elements must be; null for anything; not owned.
-    const ObjectSpec* elementSpec;
+    const ObjectPattern* elementPattern;
 };
 
 }  // namespace kinemo
