@@ -228,8 +228,10 @@ ModelImpl* AKinemoModel::getModelImpl() {
 
 // ---- Parameters --------------------------------------------------------------------
 
+// Interned straight from the characters: parameters are set by name every frame,
+// and a temporary copy of the name would cost an allocation per call.
 int AKinemoModel::paramIndexOf(const char* id) {
-    return modelContext->getParamIndex(ParamID::getID(LDString(id)));
+    return modelContext->getParamIndex(ParamID::getID(id));
 }
 
 void AKinemoModel::storeParamFloat(int index, float value) {

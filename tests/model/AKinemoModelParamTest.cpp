@@ -101,6 +101,16 @@ TEST_F(AKinemoModelParamTest, UndefinedParameterIsCreatedAtZeroWithWideLimits) {
     EXPECT_EQ(model().getModelContext()->getParamCount(), countBefore + 2);
 }
 
+TEST_F(AKinemoModelParamTest, NullNameIsTheEmptyName) {
+    const int countBefore = model().getModelContext()->getParamCount();
+
+    model().setParamFloat(nullptr, 7.0f);
+    EXPECT_EQ(model().getParamFloat(""), 7.0f);
+    model().addToParamFloat("", 1.0f);
+    EXPECT_EQ(model().getParamFloat(nullptr), 8.0f);
+    EXPECT_EQ(model().getModelContext()->getParamCount(), countBefore + 1);
+}
+
 TEST_F(AKinemoModelParamTest, LoadParamBringsBackWhatSaveParamSaved) {
     model().setParamFloat("PARAM_A", 12.0f);
     model().saveParam();
