@@ -10,8 +10,8 @@ namespace kinemo {
 // tag of the object stream, exactly as BReader and ByteBuffer decode them, and
 // back-references to what was written before.
 //
-// Tagged objects answer the index the reader's table will give them (-1 for a
-// back-reference, which takes none). Objects that contain others get their index
+// Tagged objects answer the index the reader's table will give them; a
+// back-reference takes no index and answers nothing. Objects that contain others get their index
 // when they end, after everything inside them, as the reader counts:
 //
 //   ModelWriter writer;
