@@ -98,4 +98,22 @@ void Kinemo::setError(unsigned int code) {
     lastError = code;
 }
 
+const char* Kinemo::getErrorMessage() {
+    return UtDebug::getLastErrorMessage();
+}
+
+bool Kinemo::isInitialized() {
+    return initCount >= 1;
+}
+
+void Kinemo::setLogHandler(LogHandler handler, void* user) {
+    UtDebug::setLogHandler(handler, user);
+}
+
+void Kinemo::standardOutputLogHandler(int, const char* text, void*) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace kinemo

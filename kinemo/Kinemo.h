@@ -37,9 +37,45 @@ public:
     // to 0: a second call right after answers 0.
     static unsigned int getError();
 
-    // Stores code as the last error (1001 file not readable, 2000 format version
-    // too new, 2001 end mark missing, 2002 model failed its checks).
+    // Stores code as the last error (1000 library not started, 1001 file not
+    // readable, 2000 format version too new, 2001 end mark missing, 2002 model
+    // failed its checks).
     static void setError(unsigned int code);
+
+    // The message of the latest error block the library printed (the text between
+    // its lines of asterisks, without trailing line breaks), "" before the first.
+    // It stays until the next error block; reading it resets nothing, and
+    // getError() leaves it alone. Points into the library; valid until the next
+    // error block.
+    static const char* getErrorMessage();
+
+    // Whether init has started the library and dispose has not yet stopped it.
+    static bool isInitialized();
+
+    // ---- Log ---------------------------------------------------------------------
+
+    // Levels of the lines the library prints.
+    static const int LOG_DEBUG = 0;    // dumps and traces (UtDebug::print, the dumps)
+    static const int LOG_INFO = 1;     // informational lines: the banner, notes
+    static const int LOG_WARNING = 2;  // a likely mistake of the host that the library works around
+    static const int LOG_ERROR = 3;    // every line of an error block
+
+    // Receives one line the library prints: its level (LOG_*) and its text without
+    // the line break (valid only during the call); user as given to setLogHandler.
+    typedef void (*LogHandler)(int level, const char* text, void* user);
+
+    // Sends every line the library prints (banner, error blocks, warnings, debug
+    // lines) to handler, one call per line, from the thread that drives the
+    // library; a line longer than 1023 bytes arrives in pieces. A null handler
+    // silences the library. The default, standardOutputLogHandler, prints to
+    // standard output exactly as the library always has. May be called before
+    // init; stays set across dispose. Text the handler itself prints through the
+    // library is dropped.
+    static void setLogHandler(LogHandler handler, void* user);
+
+    // The default handler: writes text and a line break to standard output and
+    // flushes it. A host's handler may call it to keep printing too.
+    static void standardOutputLogHandler(int level, const char* text, void* user);
 
     // Whether textured meshes keep two vertex buffers; read when a mesh's runtime
     // context is built and on every frame. The library never sets it.

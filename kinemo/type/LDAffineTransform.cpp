@@ -1,7 +1,8 @@
 #include "kinemo/type/LDAffineTransform.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "kinemo/util/UtDebug.h"
 
 namespace kinemo {
 
@@ -89,10 +90,9 @@ void LDAffineTransform::factorize(float* out) const {
     const double col1 = m10;
     const float scaleX = static_cast<float>(std::sqrt(col0 * col0 + col1 * col1));
     if (scaleX == 0) {
-        std::fputs("-----------------------------", stdout);
-        std::fputs(" LDAffineTransform::factorize() / rt==0", stdout);
-        std::fputs("-----------------------------", stdout);
-        std::fflush(stdout);
+        UtDebug::print("%s",
+                       "----------------------------- LDAffineTransform::factorize() / rt==0"
+                       "-----------------------------");
         return;
     }
     const float determinant = m00 * m11 - m01 * m10;

@@ -5,16 +5,26 @@ namespace kinemo {
 template <class T>
 class LDVector;
 
-// All diagnostic output of the library. Everything goes to standard output and
-// is flushed, so messages interleave correctly with the host's own output and
-// survive a crash right after them.
+// All diagnostic output of the library. Every piece of text goes to the log
+// handler set with Kinemo::setLogHandler, line by line with its level. The
+// default handler writes to standard output and flushes, so messages interleave
+// correctly with the host's own output and survive a crash right after them;
+// with it the output is byte for byte what the functions below print.
+//
+// Levels (Kinemo::LOG_*): print and the dumps are debug lines, println is
+// informational, warning is a warning, error and assertF print error blocks. A
+// line made of pieces of several levels has the highest of them.
 class UtDebug {
 public:
-    // Formatted print, no line break added.
+    // Formatted print, no line break added; debug level.
     static void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Formatted print followed by one line break; the library's informational messages.
     static void println(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Formatted print followed by one line break, at warning level: something a
+    // host most likely did wrong, which the library works around.
+    static void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Numbered error block around the formatted message; the library's error messages.
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -33,6 +43,17 @@ public:
     // Does nothing: a fixed place for a debugger breakpoint, called right after
     // corrupted memory is detected.
     static void debugBreak();
+
+    // Where the lines go; see Kinemo::setLogHandler. handler may be null (nothing
+    // is printed); user is handed to every call, not owned.
+    static void setLogHandler(void (*handler)(int level, const char* text, void* user), void* user);
+
+    // The formatted message of the latest error block (error or assertF), without
+    // its trailing line breaks and cut after MAX_ERROR_MESSAGE_LENGTH bytes; ""
+    // before the first. Kept whatever the log handler does with the block.
+    static const char* getLastErrorMessage();
+
+    static const int MAX_ERROR_MESSAGE_LENGTH = 1023;
 
 private:
     static void printErrorHead();
