@@ -1,0 +1,7 @@
+#include "kinemo/physics/IPhysicsTarget.h"
+
+namespace kinemo {
+
+void IPhysicsTarget::updateTarget(AKinemoModel*, PhysicsHair&) {}
+
+}  // namespace kinemo
