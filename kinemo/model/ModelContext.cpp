@@ -15,6 +15,7 @@
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ParamDefFloat.h"
 #include "kinemo/model/ParamDefSet.h"
+#include "kinemo/model/ParamIndexMap.h"
 #include "kinemo/model/PartsData.h"
 #include "kinemo/model/PartsDataContext.h"
 
@@ -67,6 +68,7 @@ ModelContext::ModelContext(AKinemoModel* model)
       paramMaxValues(nullptr),
       savedParamValues(nullptr),
       paramUpdatedFlags(nullptr),
+      paramIndexMap(nullptr),
       baseDataList(nullptr),
       drawDataList(nullptr),
       partsDataList(nullptr),
@@ -93,6 +95,7 @@ ModelContext::ModelContext(AKinemoModel* model)
     paramMaxValues = newList<float>(memoryParam);
     savedParamValues = newList<float>(memoryParam);
     paramUpdatedFlags = newList<char>(memoryParam);
+    paramIndexMap = new (memoryParam) ParamIndexMap(memoryParam);
     baseDataList = newList<IBaseData*>(memoryParam);
     drawDataList = newList<IDrawData*>(memoryParam);
     partsDataList = newList<PartsData*>(memoryParam);
@@ -114,6 +117,7 @@ ModelContext::~ModelContext() {
     delete paramMaxValues;
     delete savedParamValues;
     delete paramUpdatedFlags;
+    delete paramIndexMap;
     delete baseDataList;
     delete drawDataList;
     delete partsDataList;
@@ -141,6 +145,7 @@ void ModelContext::release() {
     emptyList(paramMaxValues);
     emptyList(savedParamValues);
     emptyList(paramUpdatedFlags);
+    paramIndexMap->clear();
     emptyList(baseDataList);
     emptyList(drawDataList);
     emptyList(partsDataList);
@@ -386,8 +391,13 @@ void ModelContext::deviceLost() {
 // ---- Parameter store -----------------------------------------------------------
 
 int ModelContext::getParamIndex(ParamID* id) {
-    for (int i = paramIDList->size() - 1; i >= 0; --i) {
-        if ((*paramIDList)[i] == id) return i;
+    if (paramIndexMap->isComplete()) {
+        const int index = paramIndexMap->find(id);
+        if (index >= 0) return index;
+    } else {
+        for (int i = paramIDList->size() - 1; i >= 0; --i) {
+            if ((*paramIDList)[i] == id) return i;
+        }
     }
     return addFloatParam(id, 0.0f, UNDEFINED_PARAM_MIN, UNDEFINED_PARAM_MAX);
 }
@@ -399,6 +409,7 @@ int ModelContext::addFloatParam(ParamID* id, float value, float min, float max) 
     paramMinValues->push_back(min, false);
     paramMaxValues->push_back(max, false);
     paramUpdatedFlags->push_back(1, false);
+    paramIndexMap->put(id, paramIDList->size() - 1);
     return paramIDList->size() - 1;
 }
 

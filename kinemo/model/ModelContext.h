@@ -18,6 +18,7 @@ class MemoryHolderFixed;
 class MemoryParam;
 class ModelImpl;
 class ParamID;
+class ParamIndexMap;
 class PartsData;
 class PartsDataContext;
 class PartsDataID;
@@ -154,6 +155,9 @@ public:
     // Per parameter: 1 when the value changed since the previous update (or the
     // parameter is new), else 0. Read by PivotManager::checkParamUpdated.
     LDVector<char>* paramUpdatedFlags;
+    // The latest index of each identifier in paramIDList, kept by addFloatParam and
+    // emptied by release, so that getParamIndex needs no search. Owned.
+    ParamIndexMap* paramIndexMap;
 
     // Every deformer of the model, parents before children. The list is owned,
     // the deformers are not (the parts own them).
