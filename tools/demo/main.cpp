@@ -3,6 +3,9 @@
 // "PARAM_ANGLE_X", with a texture painted here), loads it as a host does and
 // draws it into a headless OpenGL ES 1 pbuffer with the head turned to -30, 0
 // and 30. Writes the model file, its texture and the three frames as PNG files.
+// Then it writes a motion file that sways the head, plays it on the puppet
+// through a motion queue with the animation clock stepped frame by frame, and
+// writes every frame of the sway as a PNG file.
 //
 //   kinemo_demo [output directory]      (default: out/demo/ in the repository)
 
@@ -17,7 +20,10 @@
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/model/KinemoModelAndroid.h"
+#include "kinemo/motion/KinemoMotion.h"
+#include "kinemo/motion/MotionQueueManager.h"
 #include "kinemo/type/LDString.h"
+#include "kinemo/util/UtSystem.h"
 #include "tools/headless/HeadlessGL.h"
 #include "tools/headless/PngFile.h"
 #include "tools/writer/FaceModelWriter.h"
@@ -33,6 +39,19 @@ using kinemo::headless::PngFile;
 const int FRAME_SIZE = 512;
 const int TEXTURE_SIZE = 512;
 const float HEAD_ANGLES[] = {-30.0f, 0.0f, 30.0f};
+
+// The head sway: PARAM_ANGLE_X over to 30, back through 0 to -30 and home at
+// 10 frames per second (1.3 s), fading in over 500 ms and out over 300 ms.
+const char HEAD_SWAY_MOTION[] =
+    "# Head sway of the demo puppet\n"
+    "$fps=10\n"
+    "$fadein=500\n"
+    "$fadeout=300\n"
+    "PARAM_ANGLE_X=0,10,20,30,20,10,0,-10,-20,-30,-20,-10,0\n";
+// The demo's frame step while the motion plays, in ms (25 frames per second).
+const int MOTION_FRAME_MSEC = 40;
+// Where the pinned animation clock starts (0 would mean "not pinned").
+const long long MOTION_START_MSEC = 1000;
 
 std::string fullPath(const std::filesystem::path& path) {
     std::error_code error;
@@ -97,9 +116,8 @@ unsigned int uploadTexture(KinemoModelAndroid& model, const std::vector<std::uin
 }
 
 // One frame as a host draws it: the canvas width fills the view, y grows
-// downward, white background.
-std::vector<std::uint8_t> drawFrame(HeadlessGL& gl, KinemoModelAndroid& model, float angle) {
-    model.setParamFloat("PARAM_ANGLE_X", angle);
+// downward, white background. The parameters are set already.
+std::vector<std::uint8_t> drawFrame(HeadlessGL& gl, KinemoModelAndroid& model) {
     model.update();
     glViewport(0, 0, FRAME_SIZE, FRAME_SIZE);
     glMatrixMode(GL_PROJECTION);
@@ -119,6 +137,59 @@ std::string frameName(float angle) {
     char name[32];
     std::snprintf(name, sizeof(name), "angle_%d.png", (int)angle);
     return name;
+}
+
+// Writes the head sway motion file, plays it on the model from the head's rest
+// position through a queue, one frame every MOTION_FRAME_MSEC of a pinned clock
+// until the queue has finished, and writes each frame. False when a file could
+// not be written or read.
+bool playMotion(HeadlessGL& gl, KinemoModelAndroid& model, const std::filesystem::path& outputDir) {
+    const std::filesystem::path motionPath = outputDir / "head_sway.kmotion";
+    std::FILE* file = std::fopen(motionPath.string().c_str(), "wb");
+    if (file == nullptr || std::fwrite(HEAD_SWAY_MOTION, 1, sizeof(HEAD_SWAY_MOTION) - 1, file) !=
+                               sizeof(HEAD_SWAY_MOTION) - 1) {
+        std::fprintf(stderr, "cannot write %s\n", motionPath.string().c_str());
+        if (file != nullptr) std::fclose(file);
+        return false;
+    }
+    std::fclose(file);
+
+    kinemo::KinemoMotion* motion =
+        kinemo::KinemoMotion::loadMotion(kinemo::LDString(motionPath.string().c_str(), nullptr));
+    if (motion == nullptr) {
+        std::fprintf(stderr, "loading %s failed with result %u\n", motionPath.string().c_str(),
+                     kinemo::Kinemo::getError());
+        return false;
+    }
+    std::printf("motion   %s: %d frames at %g fps (%d ms), fade-in %d ms, fade-out %d ms\n",
+                fullPath(motionPath).c_str(), motion->getMaxLength(), (double)motion->getFPS(),
+                motion->getLoopDurationMSec(), motion->getFadeIn(), motion->getFadeOut());
+
+    kinemo::MotionQueueManager queue;
+    kinemo::UtSystem::setUserTimeMSec(MOTION_START_MSEC);
+    queue.startMotion(motion, true);  // the queue deletes the motion when it has finished
+    bool written = true;
+    int frameNo = 0;
+    for (long long time = MOTION_START_MSEC; !queue.isFinished(); time += MOTION_FRAME_MSEC, ++frameNo) {
+        kinemo::UtSystem::setUserTimeMSec(time);
+        // The host's own pose comes first in every frame (here the head at rest);
+        // the motion blends over it with its fade weight.
+        model.setParamFloat("PARAM_ANGLE_X", 0.0f);
+        queue.updateParam(&model);
+        const float angle = model.getParamFloat("PARAM_ANGLE_X");
+        std::vector<std::uint8_t> frame = drawFrame(gl, model);
+        char name[32];
+        std::snprintf(name, sizeof(name), "motion_%02d.png", frameNo);
+        const std::filesystem::path framePath = outputDir / name;
+        if (!writePng(framePath, FRAME_SIZE, FRAME_SIZE, frame)) {
+            written = false;
+            continue;
+        }
+        std::printf("frame    %5lld ms, PARAM_ANGLE_X = %6.2f: %s\n", time - MOTION_START_MSEC, (double)angle,
+                    fullPath(framePath).c_str());
+    }
+    kinemo::UtSystem::setUserTimeMSec(0);
+    return written;
 }
 
 int runDemo(const std::filesystem::path& outputDir) {
@@ -155,7 +226,8 @@ int runDemo(const std::filesystem::path& outputDir) {
                     TEXTURE_SIZE, TEXTURE_SIZE);
 
     for (float angle : HEAD_ANGLES) {
-        std::vector<std::uint8_t> frame = drawFrame(gl, *model, angle);
+        model->setParamFloat("PARAM_ANGLE_X", angle);
+        std::vector<std::uint8_t> frame = drawFrame(gl, *model);
         const std::filesystem::path framePath = outputDir / frameName(angle);
         if (!writePng(framePath, FRAME_SIZE, FRAME_SIZE, frame)) {
             written = false;
@@ -164,11 +236,13 @@ int runDemo(const std::filesystem::path& outputDir) {
         std::printf("frame    PARAM_ANGLE_X = %3g: %s\n", (double)angle, fullPath(framePath).c_str());
     }
 
+    if (!playMotion(gl, *model, outputDir)) written = false;
+
     delete model;
     glDeleteTextures(1, &textureName);
     gl.close();
     if (!written) return 1;
-    std::printf("The three frames are in %s\n", fullPath(outputDir).c_str());
+    std::printf("The frames are in %s\n", fullPath(outputDir).c_str());
     return 0;
 }
 
