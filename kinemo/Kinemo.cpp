@@ -48,6 +48,14 @@ void Kinemo::dispose() {
     releaseServices();
 }
 
+void Kinemo::resetProcessState_TestImpl() {
+    if (initCount > 0) releaseServices();
+    initCount = 0;
+    flag_first_init = true;
+    lastError = 0;
+    flag_vertexDoubleBufferEnabled = false;
+}
+
 void Kinemo::startServices(LDAllocator* allocator) {
     // The memory front comes first: every later step allocates.
     UtMemory::staticInit_notForClientCall(allocator);

@@ -81,6 +81,11 @@ public:
     // context is built and on every frame. The library never sets it.
     static bool flag_vertexDoubleBufferEnabled;
 
+    // Test hook: stops the library when it runs and puts the init count, the
+    // banner flag, the last error and the double-buffer switch back to their
+    // values at process start, so that one test leaks none of them into the next.
+    static void resetProcessState_TestImpl();
+
 private:
     static void startServices(LDAllocator* allocator);
     static void releaseServices();

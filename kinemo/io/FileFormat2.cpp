@@ -83,4 +83,8 @@ bool FileFormat2::registerClass_TestImpl(int classNo, Factory factory) {
     return false;
 }
 
+void FileFormat2::removeTestClasses_TestImpl() {
+    for (ClassEntry& hook : testHooks) hook = ClassEntry{0, nullptr};
+}
+
 }  // namespace kinemo

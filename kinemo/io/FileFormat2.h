@@ -40,6 +40,9 @@ public:
     // that are not identifier tags (50, 51, 60, 134); answers whether it took.
     // At most 16 hooks at once.
     static bool registerClass_TestImpl(int classNo, Factory factory);
+
+    // Test hook: removes every hook, leaving the table as at process start.
+    static void removeTestClasses_TestImpl();
 };
 
 }  // namespace kinemo

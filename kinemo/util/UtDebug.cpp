@@ -145,6 +145,11 @@ void UtDebug::setLogHandler(Kinemo::LogHandler handler, void* user) {
     logUser = user;
 }
 
+void UtDebug::resetErrors_TestImpl() {
+    errorCount = 0;
+    lastErrorMessage[0] = '\0';
+}
+
 const char* UtDebug::getLastErrorMessage() {
     return lastErrorMessage;
 }

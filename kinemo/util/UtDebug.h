@@ -55,11 +55,15 @@ public:
 
     static const int MAX_ERROR_MESSAGE_LENGTH = 1023;
 
+    // Test hook: numbers the next error block 1 again and forgets the last error
+    // message, as at process start.
+    static void resetErrors_TestImpl();
+
 private:
     static void printErrorHead();
 
     // Number of error blocks printed so far in this process; error and assertF
-    // share it, the first block shows 1. Never reset.
+    // share it, the first block shows 1. Only the test hook resets it.
     static int errorCount;
 };
 

@@ -18,6 +18,7 @@
 #include "kinemo/type/LDString.h"
 #include "kinemo/util/UtMath.h"
 #include "support/DeformerTestModel.h"
+#include "support/LibraryTest.h"
 
 namespace kinemo {
 namespace {
@@ -41,10 +42,10 @@ AffineEnt* newAffine(const Frame& frame) {
 
 // A started library, a model context without a model and one rotation deformer
 // built in code whose parent is the canvas.
-class BDAffineFixture : public ::testing::Test {
+class BDAffineFixture : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         ctx = new (UtMemory::tmpMemoryParam) ModelContext(nullptr);
         affine = new (UtMemory::tmpMemoryParam) BDAffine();
         affine->initDirect(nullptr);
@@ -54,7 +55,7 @@ protected:
         delete context;
         delete affine;
         delete ctx;
-        Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     // Pivots of parameter name for the deformer; key forms follow in addAffine order.
@@ -363,8 +364,9 @@ TEST_F(BDAffineBlendTest, SevenParametersBlendTheFirstSix) {
     EXPECT_EQ(context->interpolatedAffine->rotationDeg, sum);
 }
 
-TEST(AffineEnt, InitCopiesAllSevenFields) {
-    Kinemo::init();
+using AffineEntInLibrary = kinemo_test::LibraryTest;
+
+TEST_F(AffineEntInLibrary, InitCopiesAllSevenFields) {
     {
         AffineEnt source;
         source.originX = 1.0f;
@@ -384,7 +386,6 @@ TEST(AffineEnt, InitCopiesAllSevenFields) {
         EXPECT_TRUE(copy.reflectX);
         EXPECT_TRUE(copy.reflectY);
     }
-    Kinemo::dispose();
 }
 
 TEST(AffineEnt, DumpPrintsTheFiveNumbers) {
@@ -409,12 +410,11 @@ using test::loadTestModel;
 using test::RecordingModel;
 using test::testMesh;
 
-class BDAffineInModel : public ::testing::Test {
+class BDAffineInModel : public kinemo_test::LibraryTest {
 protected:
-    void SetUp() override { Kinemo::init(); }
     void TearDown() override {
         delete model;
-        Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     BDAffine* deformerNamed(const char* name) {

@@ -16,6 +16,7 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/type/LDString.h"
 #include "support/DeformerTestModel.h"
+#include "support/LibraryTest.h"
 
 namespace kinemo {
 namespace {
@@ -392,12 +393,11 @@ using test::loadTestModel;
 using test::RecordingModel;
 using test::testMesh;
 
-class BDBoxGridInModel : public ::testing::Test {
+class BDBoxGridInModel : public kinemo_test::LibraryTest {
 protected:
-    void SetUp() override { Kinemo::init(); }
     void TearDown() override {
         delete model;
-        Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     BDBoxGrid* gridNamed(const char* name) {

@@ -153,10 +153,9 @@ TEST_F(DDTextureTest, KeyFormOfAnotherLengthArrivesAsNullEntry) {
 
 // A started library whose pages come from a recording allocator, so a test can
 // tell which holder type a buffer was carved from.
-class DDTextureMemoryTest : public ::testing::Test {
+class DDTextureMemoryTest : public kinemo_test::LibraryTest {
 protected:
-    void SetUp() override { Kinemo::init(&allocator); }
-    void TearDown() override { Kinemo::dispose(); }
+    kinemo::LDAllocator* libraryAllocator() override { return &allocator; }
 
     // The type of the page that holds address, or -1 when no live page does. The
     // latest request at an address is the live one.

@@ -5,6 +5,7 @@
 #include "kinemo/Kinemo.h"
 #include "kinemo/graphics/DrawParam.h"
 #include "kinemo/memory/UtMemory.h"
+#include "support/LibraryTest.h"
 
 namespace {
 
@@ -22,16 +23,16 @@ public:
     }
 };
 
-class DrawParamTest : public ::testing::Test {
+class DrawParamTest : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        kinemo::Kinemo::init();
+        LibraryTest::SetUp();
         drawParam = new (kinemo::UtMemory::tmpMemoryParam) SettingsOnlyDrawParam();
         ASSERT_NE(nullptr, drawParam);
     }
     void TearDown() override {
         delete drawParam;
-        kinemo::Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     SettingsOnlyDrawParam* drawParam = nullptr;

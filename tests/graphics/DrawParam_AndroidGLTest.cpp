@@ -9,6 +9,7 @@
 #include "kinemo/graphics/DrawParam_Android.h"
 #include "kinemo/memory/UtMemory.h"
 #include "support/HeadlessGLFixture.h"
+#include "support/LibraryTest.h"
 
 namespace {
 
@@ -19,16 +20,16 @@ using kinemo::test::Rgba;
 // Texture-number tables. These call no GL, so they need no context.
 // ---------------------------------------------------------------------------
 
-class DrawParamAndroidTables : public ::testing::Test {
+class DrawParamAndroidTables : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        kinemo::Kinemo::init();
+        LibraryTest::SetUp();
         renderer = new (kinemo::UtMemory::tmpMemoryParam) DrawParam_Android();
         ASSERT_NE(nullptr, renderer);
     }
     void TearDown() override {
         delete renderer;
-        kinemo::Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     DrawParam_Android* renderer = nullptr;

@@ -55,6 +55,8 @@ bool inTmpHolder(const void* block) {
 class LDObjectTest : public testing::Test {
 protected:
     void SetUp() override {
+        Probe::constructed = 0;
+        Probe::destroyed = 0;
         UtMemory::staticInit_notForClientCall(&allocator);
         ownHolder = new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "owner", 1024);
         ownParam = new (UtMemory::tmpMemoryParam) MemoryParam(ownHolder, nullptr);

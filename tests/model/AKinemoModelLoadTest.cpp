@@ -435,10 +435,9 @@ TEST_F(AKinemoModelLoadTest, ModelWithTooManyDrawablesIsRejected) {
 
 // ---- Memory ----------------------------------------------------------------------------
 
-class AKinemoModelLoadMemoryTest : public ::testing::Test {
+class AKinemoModelLoadMemoryTest : public kinemo_test::LibraryTest {
 protected:
-    void SetUp() override { Kinemo::init(&allocator); }
-    void TearDown() override { Kinemo::dispose(); }
+    kinemo::LDAllocator* libraryAllocator() override { return &allocator; }
 
     kinemo_test::CountingAllocator allocator;
 };

@@ -5,6 +5,7 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ParamDefSet.h"
+#include "support/LibraryTest.h"
 #include "support/RecordingDrawParam.h"
 #include "support/TestDeformer.h"
 #include "support/TestDrawable.h"
@@ -21,11 +22,7 @@ public:
     RecordingDrawParam renderer;
 };
 
-class AKinemoModelTest : public ::testing::Test {
-protected:
-    void SetUp() override { Kinemo::init(); }
-    void TearDown() override { Kinemo::dispose(); }
-};
+class AKinemoModelTest : public kinemo_test::LibraryTest {};
 
 TEST_F(AKinemoModelTest, RootMadeOnDemandDefinesNoParametersAndDrawsNothing) {
     RecordingModel model;

@@ -8,6 +8,7 @@
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/AvatarPartsItem.h"
 #include "kinemo/model/PartsData.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
@@ -17,13 +18,12 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class AvatarPartsItemTest : public testing::Test {
+class AvatarPartsItemTest : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         test::registerProbes();
     }
-    void TearDown() override { Kinemo::dispose(); }
 
     static AvatarPartsItem* readItem(const AvatarPartsItemDesc& desc) {
         ModelWriter writer;

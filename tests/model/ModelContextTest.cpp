@@ -15,6 +15,7 @@
 #include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/PartsData.h"
+#include "support/LibraryTest.h"
 #include "support/RecordingDrawParam.h"
 #include "support/TestDeformer.h"
 #include "support/TestDrawable.h"
@@ -26,16 +27,16 @@ namespace {
 
 // A started library and one model without a renderer whose root record the test
 // fills in code; ctx is the model's context.
-class ModelContextTest : public ::testing::Test {
+class ModelContextTest : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         model = new AKinemoModel();
         ctx = model->getModelContext();
     }
     void TearDown() override {
         delete model;
-        Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     TestDeformer* addDeformer(PartsData* part, const char* name, const char* parent) {

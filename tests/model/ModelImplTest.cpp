@@ -13,6 +13,7 @@
 #include "kinemo/model/ParamDefFloat.h"
 #include "kinemo/model/ParamDefSet.h"
 #include "kinemo/model/PartsData.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
@@ -22,13 +23,12 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class ModelImplTest : public testing::Test {
+class ModelImplTest : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         test::registerProbes();
     }
-    void TearDown() override { Kinemo::dispose(); }
 
     static ModelImpl* readModel(const ModelImplDesc& desc) {
         ModelWriter writer;

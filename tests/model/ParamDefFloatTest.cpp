@@ -7,16 +7,13 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ParamDefFloat.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
 namespace {
 
-class ParamDefFloatTest : public testing::Test {
-protected:
-    void SetUp() override { Kinemo::init(); }
-    void TearDown() override { Kinemo::dispose(); }
-};
+class ParamDefFloatTest : public kinemo_test::LibraryTest {};
 
 TEST_F(ParamDefFloatTest, ReadsMinMaxAndDefaultInThatOrderThenTheIdentifier) {
     ModelWriter writer;

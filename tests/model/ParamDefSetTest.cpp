@@ -5,16 +5,13 @@
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ParamDefFloat.h"
 #include "kinemo/model/ParamDefSet.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
 namespace {
 
-class ParamDefSetTest : public testing::Test {
-protected:
-    void SetUp() override { Kinemo::init(); }
-    void TearDown() override { Kinemo::dispose(); }
-};
+class ParamDefSetTest : public kinemo_test::LibraryTest {};
 
 TEST_F(ParamDefSetTest, ReadsItsDefinitionsInFileOrder) {
     ModelWriter writer;

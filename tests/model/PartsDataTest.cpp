@@ -9,6 +9,7 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/PartsData.h"
 #include "kinemo/model/PartsDataContext.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
@@ -18,13 +19,12 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class PartsDataTest : public testing::Test {
+class PartsDataTest : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         test::registerProbes();
     }
-    void TearDown() override { Kinemo::dispose(); }
 
     PartsData* readPart(const PartsDataDesc& desc) {
         ModelWriter writer;

@@ -5,16 +5,14 @@
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/param/ParamPivots.h"
 #include "kinemo/param/PivotManager.h"
+#include "support/LibraryTest.h"
 #include "support/RecordProbes.h"
 
 namespace kinemo {
 namespace {
 
-class ParamPivotsTest : public testing::Test {
+class ParamPivotsTest : public kinemo_test::LibraryTest {
 protected:
-    void SetUp() override { Kinemo::init(); }
-    void TearDown() override { Kinemo::dispose(); }
-
     static ParamPivots* readPivots(const PivotsDesc& desc) {
         ModelWriter writer;
         writeParamPivots(writer, desc);

@@ -11,16 +11,17 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/ParamPivots.h"
 #include "kinemo/param/PivotManager.h"
+#include "support/LibraryTest.h"
 
 namespace kinemo {
 namespace test {
 
 // A started library, a model context without a model, and one PivotManager built
 // in code, for tests of the pivot search and the blending functions.
-class PivotFixture : public ::testing::Test {
+class PivotFixture : public kinemo_test::LibraryTest {
 protected:
     void SetUp() override {
-        Kinemo::init();
+        LibraryTest::SetUp();
         ctx = new (UtMemory::tmpMemoryParam) ModelContext(nullptr);
         manager = new (UtMemory::tmpMemoryParam) PivotManager();
         manager->initDirect(nullptr);
@@ -29,7 +30,7 @@ protected:
     void TearDown() override {
         delete manager;
         delete ctx;
-        Kinemo::dispose();
+        LibraryTest::TearDown();
     }
 
     // A new context and an empty manager, for the next case of a table.
