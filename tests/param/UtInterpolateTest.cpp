@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "kinemo/param/UtInterpolate.h"
@@ -90,6 +92,13 @@ struct IntCase {
     int expected;  // truncated after every lerp; a single truncation would differ (but for the first)
 };
 
+// Names the case by its fractions and expected value in test output.
+void PrintTo(const IntCase& c, std::ostream* out) {
+    *out << c.fractions.size() << " levels, fractions";
+    for (float f : c.fractions) *out << ' ' << f;
+    *out << ", expected " << c.expected;
+}
+
 class UtInterpolateIntLevels : public UtInterpolateTest, public testing::WithParamInterface<IntCase> {};
 
 TEST_P(UtInterpolateIntLevels, TruncatesAfterEveryLevel) {
@@ -103,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UtInterpolateIntLevels,
                                          IntCase{{0.9f, 0.6f, 0.5f}, {0, 1, 2, 3, 4, 5, 6, 7}, 3},  // not 4
                                          IntCase{{0.9f, 0.6f, 0.5f, 0.5f},
                                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-                                                 7}));  // not 8
+                                                 7}),  // not 8
+                         [](const testing::TestParamInfo<IntCase>& info) {
+                             return std::to_string(info.param.fractions.size()) + "Levels_Case" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(UtInterpolateTest, IntegerGeneralSumTruncatesOnceAtTheEnd) {
     std::vector<int> keys;
