@@ -129,20 +129,16 @@ TEST_F(BDAffineFixture, MirrorsTheLocalYAxis) {
 }
 
 // Matrix terms: the angle is a float product widened for sin and cos; each term
-// is (trig * scale) * mirror; the point is rotated and scaled, then moved.
+// is (trig * scale) * mirror; the point is rotated and scaled, then moved:
+// (m00 * x + m01 * y) + originX. The bits are pinned; adding the origin to the
+// second product first, m00 * x + (m01 * y + originX), would give x =
+// 0x1.47615p+5 instead.
 TEST_F(BDAffineFixture, MapsWithTheFixedOperationOrder) {
     Frame frame{-12.5f, 7.25f, 1.7f, 1.0f, 33.3f};
     frame.reflectX = true;
     useFrame(frame);
-    double angle = UtMath::DEG_TO_RAD_F * 33.3f;
-    float s = (float)sin(angle);
-    float c = (float)cos(angle);
-    float m00 = (c * 1.7f) * -1.0f;
-    float m01 = (-s * 1.7f) * 1.0f;
-    float m10 = (s * 1.7f) * -1.0f;
-    float m11 = (c * 1.7f) * 1.0f;
-    float x = 3.7f, y = -0.9f;
-    EXPECT_EQ(map({x, y}), (std::vector<float>{(m00 * x + m01 * y) + -12.5f, (m10 * x + m11 * y) + 7.25f}));
+    EXPECT_EQ(map({-42.9093018f, 8.08510017f}), (std::vector<float>{0x1.47614ep+5f, 0x1.d64b64p+5f}));
+    EXPECT_EQ(map({3.7f, -0.9f}), (std::vector<float>{-0x1.0eacf2p+4f, 0x1.424948p+1f}));
 }
 
 TEST_F(BDAffineFixture, SecondScaleValueHasNoEffect) {

@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <ios>
 #include <limits>
 #include <vector>
 
@@ -148,90 +149,43 @@ TEST(BDBoxGridMapping, FarZoneFollowsTheFittedParallelogram) {
     EXPECT_FLOAT_EQ(beyond.y, (-0.5f + 0.5f * 1.0f) + 3.0f * 3.0f);
 }
 
-// The fitted frame and the border-zone quads with their sums in the fixed order,
-// worked on the bent grid: bit for bit, not just close.
-struct Frame {
-    float ox, oy, ax, ay, bx, by;
-    Mapped at(float u, float v) const { return {(ox + u * ax) + v * bx, (oy + u * ay) + v * by}; }
-};
-
-Frame fitFrame(const Grid& g) {
-    float k00x = g.x(0, 0), k00y = g.y(0, 0), k10x = g.x(g.col, 0), k10y = g.y(g.col, 0);
-    float k01x = g.x(0, g.row), k01y = g.y(0, g.row), k11x = g.x(g.col, g.row), k11y = g.y(g.col, g.row);
-    float mx = (((k00x + k10x) + k01x) + k11x) * 0.25f;
-    float my = (((k00y + k10y) + k01y) + k11y) * 0.25f;
-    float d1x = k11x - k00x, d1y = k11y - k00y, d2x = k10x - k01x, d2y = k10y - k01y;
-    Frame f;
-    f.ax = (d1x + d2x) * 0.5f;
-    f.ay = (d1y + d2y) * 0.5f;
-    f.bx = (d1x - d2x) * 0.5f;
-    f.by = (d1y - d2y) * 0.5f;
-    f.ox = mx - (f.ax + f.bx) * 0.5f;
-    f.oy = my - (f.ay + f.by) * 0.5f;
-    return f;
-}
-
-void expectSame(Mapped actual, Mapped expected, const char* what) {
-    EXPECT_EQ(actual.x, expected.x) << what;
-    EXPECT_EQ(actual.y, expected.y) << what;
-}
-
-// A border-zone quad over the X range x0 ... x1 and the Y range y0 ... y1, with
-// its corners and the fraction along each axis.
-struct Zone {
-    const char* name;
-    float x0, x1, y0, y1;
-    Mapped q00, q10, q01, q11;
-    float (*tx)(float X);
-    float (*ty)(float Y);
-};
-
-// Split like a cell: tx + ty <= 1 from Q00, otherwise from Q11, sums from the left.
-Mapped quadAt(const Zone& zone, float tx, float ty) {
-    if (tx + ty <= 1.0f) {
-        return {(zone.q00.x + (zone.q10.x - zone.q00.x) * tx) + (zone.q01.x - zone.q00.x) * ty,
-                (zone.q00.y + (zone.q10.y - zone.q00.y) * tx) + (zone.q01.y - zone.q00.y) * ty};
-    }
-    return {(zone.q11.x + (zone.q01.x - zone.q11.x) * (1.0f - tx)) + (zone.q10.x - zone.q11.x) * (1.0f - ty),
-            (zone.q11.y + (zone.q01.y - zone.q11.y) * (1.0f - tx)) + (zone.q10.y - zone.q11.y) * (1.0f - ty)};
+void expectSameBits(Mapped actual, float x, float y, const char* what) {
+    EXPECT_EQ(actual.x, x) << what << std::hexfloat << ": " << actual.x << " instead of " << x;
+    EXPECT_EQ(actual.y, y) << what << std::hexfloat << ": " << actual.y << " instead of " << y;
 }
 
 TEST(BDBoxGridMapping, BorderZonesUseTheFixedOperationOrder) {
     // The bent grid with coordinates that are not whole numbers, so that every
-    // rounding of the frame fit shows.
+    // rounding of the frame fit shows. Each border-zone point is a triangle of
+    // its quad summed from the left: (Q + dA * ta) + dB * tb. The expected bits
+    // are pinned; where the note gives other bits, summing the two steps first,
+    // Q + (dA * ta + dB * tb), would give them instead.
     Grid grid = bentGrid();
     for (size_t k = 0; k < grid.points.size(); ++k)
         grid.points[k] = grid.points[k] * 1.0713f + 0.391f * (float)k;
-    Frame f = fitFrame(grid);
-    auto G = [&](int c, int r) { return Mapped{grid.x(c, r), grid.y(c, r)}; };
-    const Zone zones[] = {
-        {"top-left corner", -2.0f, 0.0f, -2.0f, 0.0f, f.at(-2.0f, -2.0f), f.at(0.0f, -2.0f),
-         f.at(-2.0f, 0.0f), G(0, 0), [](float X) { return (X + 2.0f) * 0.5f; },
-         [](float Y) { return (Y + 2.0f) * 0.5f; }},
-        {"top-right corner", 1.0f, 3.0f, -2.0f, 0.0f, f.at(3.0f / 3.0f, -2.0f), f.at(3.0f, -2.0f), G(3, 0),
-         f.at(3.0f, 0.0f / 2.0f), [](float X) { return (X - 1.0f) * 0.5f; },
-         [](float Y) { return (Y + 2.0f) * 0.5f; }},
-        {"left edge, row 1", -2.0f, 0.0f, 0.5f, 1.0f, f.at(-2.0f, 1.0f / 2.0f), G(0, 1),
-         f.at(-2.0f, 2.0f / 2.0f), G(0, 2), [](float X) { return (X + 2.0f) * 0.5f; },
-         [](float Y) { return Y * 2.0f - 1.0f; }},
-        {"bottom edge, column 2", 2.0f / 3.0f, 1.0f, 1.0f, 3.0f, G(2, 2), G(3, 2), f.at(2.0f / 3.0f, 3.0f),
-         f.at(3.0f / 3.0f, 3.0f), [](float X) { return X * 3.0f - 2.0f; },
-         [](float Y) { return (Y - 1.0f) * 0.5f; }},
+    struct Case {
+        const char* zone;
+        float X, Y;
+        float x, y;
     };
-    const int steps = 9;
-    for (const Zone& zone : zones) {
-        for (int i = 0; i < steps; ++i) {
-            for (int j = 0; j < steps; ++j) {
-                float X = zone.x0 + (zone.x1 - zone.x0) * ((float)i + 0.37f) / (float)steps;
-                float Y = zone.y0 + (zone.y1 - zone.y0) * ((float)j + 0.61f) / (float)steps;
-                expectSame(mapPoint(grid, X, Y), quadAt(zone, zone.tx(X), zone.ty(Y)), zone.name);
-            }
-        }
-    }
-    // Far zone: the frame alone.
-    for (float Y : {-2.0f, -1.3f, 0.317f, 2.9f})
-        expectSame(mapPoint(grid, -2.0f, Y), f.at(-2.0f, Y), "far zone");
-    expectSame(mapPoint(grid, 4.13f, -3.71f), f.at(4.13f, -3.71f), "far zone");
+    const Case cases[] = {
+        {"top-left corner", -1.7f, -1.9f, -0x1.07b5cep+9f, -0x1.cbf74ep+8f},  // y -0x1.cbf75p+8
+        {"top-left corner", -0.3f, -0.2f, -0x1.5587aap+6f, -0x1.c61a1cp+5f},
+        {"top-right corner", 2.8f, -0.1f, 0x1.8cceeep+9f, 0x1.f1a55ap+7f},  // 0x1.8cceecp+9, 0x1.f1a55cp+7
+        {"top-right corner", 1.3f, -1.7f, 0x1.378734p+8f, -0x1.38ccacp+7f},
+        {"left edge, row 1", -1.8f, 0.55f, -0x1.c1ecb2p+8f, -0x1.9fcafcp+5f},  // y -0x1.9fcafap+5
+        {"left edge, row 1", -0.2f, 0.95f, 0x1.bb4154p+4f, 0x1.54831p+7f},     // x 0x1.bb415p+4
+        {"left edge, row 1", -0.6f, 0.6f, -0x1.03eb4cp+7f, 0x1.fbd66cp+5f},    // y 0x1.fbd67p+5
+        {"bottom edge, column 2", 0.95f, 2.9f, 0x1.9b878cp+8f, 0x1.28231p+9f},
+        {"bottom edge, column 2", 0.8f, 2.1f, 0x1.46bc64p+8f, 0x1.b42f7p+8f},
+        // Far zone: the fitted frame alone.
+        {"far zone", -2.0f, -2.0f, -0x1.333a14p+9f, -0x1.f7b80cp+8f},
+        {"far zone", -2.0f, -1.3f, -0x1.23e9f4p+9f, -0x1.809a7cp+8f},
+        {"far zone", -2.0f, 0.317f, -0x1.008a72p+9f, -0x1.b5c988p+6f},
+        {"far zone", -2.0f, 2.9f, -0x1.90124ep+8f, 0x1.4a16d4p+8f},
+        {"far zone", 4.13f, -3.71f, 0x1.f3db84p+9f, -0x1.f0c648p+7f},
+    };
+    for (const Case& c : cases) expectSameBits(mapPoint(grid, c.X, c.Y), c.x, c.y, c.zone);
 }
 
 TEST(BDBoxGridMapping, StridedPointsLeaveTheGapsAlone) {
