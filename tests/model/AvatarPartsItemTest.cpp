@@ -18,23 +18,16 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class AvatarPartsItemTest : public kinemo_test::LibraryTest {
-protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        test::registerProbes();
-    }
+using Names = std::vector<std::string>;
 
+class AvatarPartsItemTest : public test::ProbeRecordsTest {
+protected:
     static AvatarPartsItem* readItem(const AvatarPartsItemDesc& desc) {
-        ModelWriter writer;
-        writeAvatarPartsItem(writer, desc);
-        return test::readRecordFrom<AvatarPartsItem>(writer, AvatarPartsItem::CLASS_NO);
+        return test::readDescribed<AvatarPartsItem>(desc, &writeAvatarPartsItem);
     }
 
     static PartsData* readPart(const PartsDataDesc& desc) {
-        ModelWriter writer;
-        writePartsData(writer, desc);
-        return test::readRecordFrom<PartsData>(writer, PartsData::CLASS_NO);
+        return test::readDescribed<PartsData>(desc, &writePartsData);
     }
 };
 
@@ -46,13 +39,8 @@ TEST_F(AvatarPartsItemTest, ReadsDrawablesBeforeDeformers) {
     AvatarPartsItem* item = readItem(desc);
     ASSERT_NE(nullptr, item);
     EXPECT_EQ(PartsDataID::getID(LDString("PARTS_01_ARM")), item->getPartsDataID());
-    ASSERT_NE(nullptr, item->getBaseDataList());
-    ASSERT_NE(nullptr, item->getDrawDataList());
-    ASSERT_EQ(2, item->getBaseDataList()->size());
-    ASSERT_EQ(1, item->getDrawDataList()->size());
-    EXPECT_EQ("D1", static_cast<ProbeDeformer*>((*item->getBaseDataList())[0])->name());
-    EXPECT_EQ("D2", static_cast<ProbeDeformer*>((*item->getBaseDataList())[1])->name());
-    EXPECT_EQ("M1", static_cast<ProbeDrawable*>((*item->getDrawDataList())[0])->name());
+    EXPECT_EQ((Names{"D1", "D2"}), test::deformerNames(item->getBaseDataList()));
+    EXPECT_EQ((Names{"M1"}), test::drawableNames(item->getDrawDataList()));
 
     EXPECT_EQ(1, AvatarPartsItem::INSTANCE_COUNT);
     delete item;

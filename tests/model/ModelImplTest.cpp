@@ -23,17 +23,10 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class ModelImplTest : public kinemo_test::LibraryTest {
+class ModelImplTest : public test::ProbeRecordsTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        test::registerProbes();
-    }
-
     static ModelImpl* readModel(const ModelImplDesc& desc) {
-        ModelWriter writer;
-        writeModelImpl(writer, desc);
-        return test::readRecordFrom<ModelImpl>(writer, ModelImpl::CLASS_NO);
+        return test::readDescribed<ModelImpl>(desc, &writeModelImpl);
     }
 
     static PartsDataDesc part(const std::string& name, std::vector<ObjectWriteFn> deformers = {},

@@ -19,17 +19,12 @@ using test::destroyedProbes;
 using test::ProbeDeformer;
 using test::ProbeDrawable;
 
-class PartsDataTest : public kinemo_test::LibraryTest {
-protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        test::registerProbes();
-    }
+using Names = std::vector<std::string>;
 
-    PartsData* readPart(const PartsDataDesc& desc) {
-        ModelWriter writer;
-        writePartsData(writer, desc);
-        return test::readRecordFrom<PartsData>(writer, PartsData::CLASS_NO);
+class PartsDataTest : public test::ProbeRecordsTest {
+protected:
+    static PartsData* readPart(const PartsDataDesc& desc) {
+        return test::readDescribed<PartsData>(desc, &writePartsData);
     }
 
     // A part built in code holding probe deformers and drawables with these names.
@@ -96,13 +91,8 @@ TEST_F(PartsDataTest, ReadsDeformersThenDrawablesInFileOrder) {
     desc.drawables = {ProbeDrawable::write("M1")};
     PartsData* part = readPart(desc);
     ASSERT_NE(nullptr, part);
-    ASSERT_NE(nullptr, part->getBaseDataList());
-    ASSERT_NE(nullptr, part->getDrawDataList());
-    ASSERT_EQ(2, part->getBaseDataList()->size());
-    ASSERT_EQ(1, part->getDrawDataList()->size());
-    EXPECT_EQ("D1", static_cast<ProbeDeformer*>((*part->getBaseDataList())[0])->name());
-    EXPECT_EQ("D2", static_cast<ProbeDeformer*>((*part->getBaseDataList())[1])->name());
-    EXPECT_EQ("M1", static_cast<ProbeDrawable*>((*part->getDrawDataList())[0])->name());
+    EXPECT_EQ((Names{"D1", "D2"}), test::deformerNames(part->getBaseDataList()));
+    EXPECT_EQ((Names{"M1"}), test::drawableNames(part->getDrawDataList()));
     delete part;
 }
 
@@ -115,9 +105,8 @@ TEST_F(PartsDataTest, ElementOfAnotherKindArrivesAsNullAndIsNotLeaked) {
     PartsData* part = readPart(desc);
     ASSERT_NE(nullptr, part);
     EXPECT_EQ((std::vector<std::string>{"M1", "D2"}), destroyedProbes());
-    ASSERT_EQ(2, part->getBaseDataList()->size());
-    EXPECT_EQ(nullptr, (*part->getBaseDataList())[0]);
-    EXPECT_EQ(nullptr, (*part->getDrawDataList())[0]);
+    EXPECT_EQ((Names{"(null)", "D1"}), test::deformerNames(part->getBaseDataList()));
+    EXPECT_EQ((Names{"(null)"}), test::drawableNames(part->getDrawDataList()));
     delete part;
 }
 
@@ -164,19 +153,17 @@ TEST_F(PartsDataTest, InitDirectGivesEmptyListsToAppendTo) {
     EXPECT_TRUE(part->isVisible());
     EXPECT_EQ(nullptr, part->getBaseDataList());
     part->initDirect(UtMemory::tmpMemoryParam);
-    ASSERT_NE(nullptr, part->getBaseDataList());
-    ASSERT_NE(nullptr, part->getDrawDataList());
-    EXPECT_EQ(0, part->getBaseDataList()->size());
+    EXPECT_EQ(Names{}, test::deformerNames(part->getBaseDataList()));
+    EXPECT_EQ(Names{}, test::drawableNames(part->getDrawDataList()));
     part->addDrawData(probeDrawable("M1"));
-    EXPECT_EQ(1, part->getDrawDataList()->size());
+    EXPECT_EQ((Names{"M1"}), test::drawableNames(part->getDrawDataList()));
     delete part;
 }
 
 TEST_F(PartsDataTest, AppendingWithoutAListMakesOne) {
     PartsData* part = new (UtMemory::tmpMemoryParam) PartsData();
     part->addBaseData(probeDeformer("D1"));
-    ASSERT_NE(nullptr, part->getBaseDataList());
-    EXPECT_EQ(1, part->getBaseDataList()->size());
+    EXPECT_EQ((Names{"D1"}), test::deformerNames(part->getBaseDataList()));
     delete part;
     EXPECT_EQ((std::vector<std::string>{"D1"}), destroyedProbes());
 }

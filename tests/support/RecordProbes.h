@@ -13,6 +13,8 @@
 #include "kinemo/io/FileFormat2.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
+#include "kinemo/type/LDVector.h"
+#include "support/LibraryTest.h"
 #include "tools/writer/ModelRecordWriter.h"
 
 namespace kinemo {
@@ -94,6 +96,50 @@ T* readRecordFrom(const ModelWriter& writer, int classNo) {
     reader.setFormatVersion(10);
     return reader.readRecord<T>(UtMemory::tmpMemoryParam, classNo);
 }
+
+// Writes desc with write and reads it back as a record of class T.
+template <class T, class Desc>
+T* readDescribed(const Desc& desc, int (*write)(ModelWriter&, const Desc&)) {
+    ModelWriter writer;
+    write(writer, desc);
+    return readRecordFrom<T>(writer, T::CLASS_NO);
+}
+
+// The names of the probes in list, in order; "(null)" for an empty slot, and
+// "(no list)" alone for a null list.
+template <class Probe, class Element>
+std::vector<std::string> probeNames(LDVector<Element*>* list) {
+    if (list == nullptr) return {"(no list)"};
+    std::vector<std::string> names;
+    for (int i = 0; i < list->size(); ++i) {
+        Element* element = (*list)[i];
+        names.push_back(element != nullptr ? static_cast<Probe*>(element)->name() : "(null)");
+    }
+    return names;
+}
+
+inline std::vector<std::string> deformerNames(LDVector<IBaseData*>* list) {
+    return probeNames<ProbeDeformer>(list);
+}
+
+inline std::vector<std::string> drawableNames(LDVector<IDrawData*>* list) {
+    return probeNames<ProbeDrawable>(list);
+}
+
+// A started library whose stream creates probes for the deformer and drawable
+// class numbers, with a fresh destruction log.
+class ProbeRecordsTest : public kinemo_test::LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        registerProbes();
+    }
+    void TearDown() override {
+        FileFormat2::registerClass_TestImpl(ProbeDeformer::CLASS_NO, nullptr);
+        FileFormat2::registerClass_TestImpl(ProbeDrawable::CLASS_NO, nullptr);
+        LibraryTest::TearDown();
+    }
+};
 
 }  // namespace test
 }  // namespace kinemo
