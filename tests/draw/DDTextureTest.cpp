@@ -15,6 +15,7 @@
 #include "kinemo/model/PartsData.h"
 #include "memory/CountingAllocator.h"
 #include "support/LibraryTest.h"
+#include "support/MalformedModelFiles.h"
 #include "support/MeshModelFiles.h"
 #include "support/TestDeformer.h"
 #include "support/TestModelBuilder.h"
@@ -104,12 +105,8 @@ TEST_F(DDTextureTest, OptionBitsAreReadFromFormatVersionEight) {
 }
 
 TEST_F(DDTextureTest, ReadsCountsIndicesKeyFormsAndTextureCoordinates) {
-    DDTextureDesc desc = rectangleMesh("D_MESH", 0, 0, 10, 20);
+    DDTextureDesc desc = test::soundTwoKeyMesh();
     desc.textureNo = 3;
-    desc.pivots = {{"PARAM_X", {0.0f, 1.0f}}};
-    desc.drawOrders = {500, 500};
-    desc.opacities = {1.0f, 1.0f};
-    desc.keyForms = {{0, 0, 10, 0, 0, 20, 10, 20}, {1, 1, 11, 1, 1, 21, 11, 21}};
     desc.indices = {0, 1, 2, 65535, 3, 2};
 
     DDTexture* mesh = readMesh(meshRecordBytes(desc, 10), 10, nullptr);
@@ -134,11 +131,8 @@ TEST_F(DDTextureTest, ReadsCountsIndicesKeyFormsAndTextureCoordinates) {
 }
 
 TEST_F(DDTextureTest, KeyFormOfAnotherLengthArrivesAsNullEntry) {
-    DDTextureDesc desc = rectangleMesh("D_MESH", 0, 0, 10, 20);
-    desc.pivots = {{"PARAM_X", {0.0f, 1.0f}}};
-    desc.drawOrders = {500, 500};
-    desc.opacities = {1.0f, 1.0f};
-    desc.keyForms = {{0, 0, 10, 0, 0, 20, 10, 20}, {1, 1, 11, 1}};
+    DDTextureDesc desc = test::soundTwoKeyMesh();
+    desc.keyForms[1].resize(4);
 
     int followingInt = 0;
     DDTexture* mesh = readMesh(meshRecordBytes(desc, 10), 10, nullptr, &followingInt);
