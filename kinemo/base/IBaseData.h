@@ -46,7 +46,10 @@ public:
     // Maps numPts points of this deformer's local space into canvas space, using
     // the state setupTransform left in context. Point m is read from
     // src[ptOffset + m * ptStep] (x) and the float after it (y) and written to the
-    // same place in dst; src and dst may be the same array.
+    // same place in dst; src and dst may be the same array. The walk stops before
+    // index numPts * ptStep, so with ptOffset at or above ptStep the last points
+    // are left alone: fewer than numPts are mapped. The library's own callers
+    // pass ptOffset 0.
     virtual void transformPoints(ModelContext& ctx, IBaseContext* context, float* src, float* dst, int numPts,
                                  int ptOffset, int ptStep) = 0;
     // 1 for the rotation deformer, 2 for the warp deformer.
