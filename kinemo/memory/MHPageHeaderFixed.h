@@ -12,7 +12,7 @@ public:
     MHPageHeaderFixed();
 
     // Does nothing: single blocks of a fixed page are never given back.
-    virtual void free_exe(void* ptr);
+    void free_exe(void* ptr) override;
 
     MHPageHeaderFixed* nextPage;  // next page of the list the page is in, or null; not owned
     char* endPtr;                 // address just past the page's last byte

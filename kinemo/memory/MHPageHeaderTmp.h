@@ -19,7 +19,7 @@ public:
                     unsigned int alignOffset);
 
     // Gives a block of this page back to its holder.
-    virtual void free_exe(void* ptr);
+    void free_exe(void* ptr) override;
 
     // Chunks a page of pageSize bytes holds: 64 bytes of header and 32 of
     // rounding slack go off first.

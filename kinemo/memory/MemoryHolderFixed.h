@@ -16,17 +16,17 @@ public:
     // smallest page the holder requests, in bytes.
     MemoryHolderFixed(LDAllocator::Type allocType, const char* holderName, unsigned int holderPageSize);
     // Gives every page back (clear()).
-    virtual ~MemoryHolderFixed();
+    ~MemoryHolderFixed() override;
 
     // A block of size bytes at a multiple of align (raised to the pointer
     // size when smaller), or null when no page can be had. Not cleared.
-    virtual void* malloc_exe(unsigned int size, int align);
+    void* malloc_exe(unsigned int size, int align) override;
     // Does nothing: the block stays valid until clear().
-    virtual void free_exe(APageHeader* header, void* ptr);
+    void free_exe(APageHeader* header, void* ptr) override;
     // Gives every page of both lists back to the allocator.
-    virtual void clear();
+    void clear() override;
     // Reports every page whose end and size disagree.
-    virtual void healthCheck();
+    void healthCheck() override;
 
     // For each page along the list: "PageHeader is corrupted!" and the
     // debugger hook when its end address and size disagree.

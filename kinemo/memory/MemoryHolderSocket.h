@@ -11,11 +11,11 @@ class MemoryHolderTmp;
 class MemoryHolderSocket : public AMemoryHolder {
 public:
     explicit MemoryHolderSocket(MemoryHolderTmp* targetHolder);
-    virtual ~MemoryHolderSocket();
+    ~MemoryHolderSocket() override;
 
-    virtual void* malloc_exe(unsigned int size, int align);
-    virtual void free_exe(APageHeader* header, void* ptr);
-    virtual void clear();
+    void* malloc_exe(unsigned int size, int align) override;
+    void free_exe(APageHeader* header, void* ptr) override;
+    void clear() override;
 
     MemoryHolderTmp* getTargetHolder() const { return targetHolder; }
 

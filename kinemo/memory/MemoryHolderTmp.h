@@ -23,15 +23,15 @@ public:
     // holderName is kept as a pointer, not copied.
     MemoryHolderTmp(LDAllocator::Type allocType, const char* holderName);
     // Gives every page back (clear()).
-    virtual ~MemoryHolderTmp();
+    ~MemoryHolderTmp() override;
 
     // A block of at least size bytes, aligned to 32; align is not used.
     // Null when no page can be had. Not cleared.
-    virtual void* malloc_exe(unsigned int size, int align);
+    void* malloc_exe(unsigned int size, int align) override;
     // Takes back a block of page; an empty page may go back to the allocator.
-    virtual void free_exe(APageHeader* page, void* ptr);
+    void free_exe(APageHeader* page, void* ptr) override;
     // Gives every page of every bin back to the allocator.
-    virtual void clear();
+    void clear() override;
 
     // The bin that serves a block of size bytes.
     MHBin* getBinForSize(unsigned int size);

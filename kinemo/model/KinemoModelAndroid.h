@@ -17,7 +17,7 @@ public:
     // As AKinemoModel, then creates the renderer (from the temporary memory).
     KinemoModelAndroid();
     // Deletes the renderer first, then as AKinemoModel.
-    virtual ~KinemoModelAndroid();
+    ~KinemoModelAndroid() override;
 
     // A new model loaded from the file at path, or from the model file held in
     // data[0 ... size - 1] (not owned, not kept). On failure the result code
@@ -27,12 +27,12 @@ public:
     static KinemoModelAndroid* loadModel(const void* data, int size);
 
     // Draws the model with the renderer (ModelContext::draw).
-    virtual void draw();
+    void draw() override;
     // Forwarded to the renderer (DrawParam_Android).
-    virtual int generateModelTextureNo();
-    virtual void releaseModelTextureNo(int no);
+    int generateModelTextureNo() override;
+    void releaseModelTextureNo(int no) override;
     // The renderer; owned by the model; null only when memory ran out.
-    virtual DrawParam* getDrawParam();
+    DrawParam* getDrawParam() override;
 
     // Binds GL texture object glTextureName (not owned) to the model's texture
     // number textureNo, with fresh default settings for the number.
