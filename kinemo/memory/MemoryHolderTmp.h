@@ -27,11 +27,11 @@ public:
 
     // A block of at least size bytes, aligned to 32; align is not used.
     // Null when no page can be had. Not cleared.
-    void* malloc_exe(unsigned int size, int align) override;
+    virtual void* malloc_exe(unsigned int size, int align);
     // Takes back a block of page; an empty page may go back to the allocator.
-    void free_exe(APageHeader* page, void* ptr) override;
+    virtual void free_exe(APageHeader* page, void* ptr);
     // Gives every page of every bin back to the allocator.
-    void clear() override;
+    virtual void clear();
 
     // The bin that serves a block of size bytes.
     MHBin* getBinForSize(unsigned int size);
