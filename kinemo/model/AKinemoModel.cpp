@@ -17,12 +17,19 @@
 #include "kinemo/model/PartsData.h"
 #include "kinemo/type/LDString.h"
 #include "kinemo/type/LDVector.h"
+#include "kinemo/type/RefString.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtFile.h"
 
 namespace kinemo {
 
 namespace {
+
+// The characters of a name given by the host, interned without a temporary
+// string; null reads as the empty name.
+RefString charactersOf(const char* id) {
+    return id != nullptr ? RefString(id, static_cast<int>(std::strlen(id))) : RefString("", 0);
+}
 
 // Longest distance a part opacity of a parts group lags behind the visible part:
 // the others may keep (1 - b) x (1 - a) of at most this much.
@@ -89,7 +96,7 @@ DrawParam* AKinemoModel::getDrawParam() {
 
 int AKinemoModel::getDrawDataIndex(const char* id) {
     if (modelContext == nullptr) return -1;
-    return modelContext->getDrawDataIndex(DrawDataID::getID(LDString(id)));
+    return modelContext->getDrawDataIndex(DrawDataID::getID(charactersOf(id)));
 }
 
 IDrawData* AKinemoModel::getDrawData(int index) {
@@ -281,7 +288,7 @@ float AKinemoModel::getPartsOpacity(int index) {
 }
 
 int AKinemoModel::partsIndexOf(const char* id) {
-    return modelContext->getPartsDataIndex(PartsDataID::getID(LDString(id)));
+    return modelContext->getPartsDataIndex(PartsDataID::getID(charactersOf(id)));
 }
 
 void AKinemoModel::setPartsOpacity(const char* id, float opacity) {
