@@ -209,6 +209,19 @@ TEST_F(KinemoMotionPlayTest, TracksFindTheirParameterAgainAfterTheModelIsReiniti
     EXPECT_EQ(param("PARAM_NEW"), 5.0f);
 }
 
+TEST_F(KinemoMotionPlayTest, TracksFindTheirParameterInAModelMadeWhereADeletedOneWas) {
+    loadMotion("$fadein=0\n$fadeout=0\nPARAM_NEW=5");
+    playAt(0);  // caches index 3 for this model at init version -1
+    AKinemoModel* deleted = model;
+    delete model;
+    model = new AKinemoModel();  // the temporary memory hands the freed block out again
+    if (model != deleted) GTEST_SKIP() << "the new model did not reuse the deleted one's block";
+    ASSERT_EQ(model->getModelContext()->getParamCount(), 0);
+    playAt(10);
+    ASSERT_EQ(model->getModelContext()->getParamCount(), 1);
+    EXPECT_EQ(param("PARAM_NEW"), 5.0f);
+}
+
 TEST_F(KinemoMotionPlayTest, OneMotionPlaysOnTwoModels) {
     loadMotion("$fadein=0\n$fadeout=0\nPARAM_B=5");
     AKinemoModel other;
