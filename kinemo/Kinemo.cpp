@@ -4,6 +4,7 @@
 
 #include "kinemo/id/ID.h"
 #include "kinemo/io/ByteBuffer.h"
+#include "kinemo/json/Value.h"
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/util/UtDebug.h"
 
@@ -62,7 +63,7 @@ void Kinemo::startServices(LDAllocator* allocator) {
     printBannerOnce();
     ID::staticInit_notForClientCall();
     ByteBuffer::staticInit_notForClientCall();
-    // The shared JSON constants start here.
+    Value::staticInit_notForClientCall();
 }
 
 void Kinemo::releaseServices() {
@@ -70,6 +71,7 @@ void Kinemo::releaseServices() {
     // stream's flag needs no release. The memory front goes last: they live in
     // its holders.
     ID::staticRelease_notForClientCall();
+    Value::staticRelease_notForClientCall();
     UtMemory::staticRelease_notForClientCall();
 }
 

@@ -1,0 +1,54 @@
+#include "kinemo/json/Array.h"
+
+#include "kinemo/json/JsonTextBuilder.h"
+#include "kinemo/json/NullValue.h"
+
+namespace kinemo {
+
+Array::~Array() {
+    for (int index = 0; index < elements.size(); ++index) {
+        Value* element = elements[index];
+        if (element != nullptr && !element->isStatic()) delete element;
+    }
+}
+
+LDString Array::toString(const LDString&, const LDString& indent) const {
+    const LDString childIndent = indent + "\t";
+    const LDString noIndent;
+    JsonTextBuilder text;
+    text.append(indent);
+    text.append("[\n", 2);
+    for (int index = 0; index < elements.size(); ++index) {
+        const Value* element = elements[index] != nullptr ? elements[index] : NULL_VALUE;
+        text.append(childIndent);
+        text.append(element->toString(childIndent, noIndent));
+        text.append('\n');
+    }
+    text.append(indent);
+    text.append("]\n", 2);
+    return text.takeString();
+}
+
+int Array::size() {
+    return elements.size();
+}
+
+LDVector<Value*>* Array::getVector(LDVector<Value*>*) {
+    return &elements;
+}
+
+Value& Array::operator[](int index) {
+    if (index < 0 || index >= elements.size()) return sharedError("Error:index out of bounds");
+    Value* element = elements[index];
+    return element != nullptr ? *element : *NULL_VALUE;
+}
+
+Value& Array::operator[](const LDString&) {
+    return sharedError("Error:type mismatch");
+}
+
+bool Array::isArray() {
+    return true;
+}
+
+}  // namespace kinemo
