@@ -6,7 +6,7 @@
 namespace kinemo {
 
 Array::~Array() {
-    for (int index = 0; index < elements.size(); ++index) {
+    for (int index = elements.size() - 1; index >= 0; --index) {
         Value* element = elements[index];
         if (element != nullptr && !element->isStatic()) delete element;
     }

@@ -9,7 +9,7 @@ class Array : public Value {
 public:
     // The element storage comes from memoryParam (null: the temporary memory).
     explicit Array(MemoryParam* memoryParam) : Value(memoryParam), elements(memoryParam) {}
-    // Deletes every element that is not static.
+    // Deletes every element that is not static, last to first.
     ~Array() override;
 
     // indent + "[\n", then for every element indent + "\t" + its text + "\n", then

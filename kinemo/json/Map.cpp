@@ -27,7 +27,7 @@ Map::Map(MemoryParam* memoryParam)
 
 Map::~Map() {
     LDPair<LDString, Value*>* pairs = members.getPairs();
-    for (int index = 0; index < members.size(); ++index) {
+    for (int index = members.size() - 1; index >= 0; --index) {
         Value* value = pairs[index].second;
         if (value != nullptr && !value->isStatic()) delete value;
     }

@@ -14,7 +14,8 @@ public:
     // The key list (getKeys) comes from memoryParam; the member pairs, their
     // keys and the index come from the temporary memory.
     explicit Map(MemoryParam* memoryParam);
-    // Deletes every member value that is not static, then the key list and the index.
+    // Deletes every member value that is not static, last to first, then the key
+    // list and the index.
     ~Map() override;
 
     // indent + "{\n", then for every member indent + "\t" + key + " : " + its text
