@@ -29,7 +29,7 @@ class Value;
 class Json : public LDObject {
 public:
     // Deepest nesting of arrays and objects that is read (the outermost counts 1).
-    static const int MAX_NESTING = 256;
+    static constexpr int MAX_NESTING = 256;
 
     // An empty reader: no root, no error, line 0.
     Json();
