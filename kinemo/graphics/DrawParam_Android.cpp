@@ -48,7 +48,8 @@ void setTexEnv(GLenum name, GLenum value) {
 
 DrawParam_Android::DrawParam_Android()
     : textures(new (UtMemory::tmpMemoryParam) LDVector<unsigned int>(
-          UtMemory::tmpMemoryParam, DEFAULT_FIXED_TEXTURE_COUNT, DEFAULT_FIXED_TEXTURE_COUNT, true)) {}
+          UtMemory::tmpMemoryParam, DEFAULT_FIXED_TEXTURE_COUNT, DEFAULT_FIXED_TEXTURE_COUNT, true)),
+      warnedTextureNos(UtMemory::tmpMemoryParam) {}
 
 DrawParam_Android::~DrawParam_Android() {
     delete textures;
@@ -155,6 +156,7 @@ void DrawParam_Android::drawTexture(int textureNo, int indexCount, int /*vertexC
     const TextureInfo* info = getTextureInfo(textureNo);
     const unsigned int glTextureName = info != nullptr ? getTextureName(textureNo) : 0;
     if (info == nullptr) {
+        warnOnceTextureNotSet(textureNo);
         info = &defaultInfo;
     }
     applyBlendFunction(colorCompositionType, info->blendMode);
@@ -167,6 +169,17 @@ void DrawParam_Android::drawTexture(int textureNo, int indexCount, int /*vertexC
     glTexCoordPointer(2, GL_FLOAT, 0, uvArray);
     glVertexPointer(2, GL_FLOAT, 0, vertexArray);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexArray);
+}
+
+void DrawParam_Android::warnOnceTextureNotSet(int textureNo) {
+    for (int i = 0; i < warnedTextureNos.size(); ++i) {
+        if (warnedTextureNos[i] == textureNo) return;
+    }
+    warnedTextureNos.push_back(textureNo);
+    UtDebug::warning(
+        "Warning: texture number %d has no texture : it draws untextured until setTexture(%d, ...) binds one "
+        "@DrawParam_Android#drawTexture()",
+        textureNo, textureNo);
 }
 
 void DrawParam_Android::applyCulling() const {

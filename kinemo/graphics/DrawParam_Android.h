@@ -31,8 +31,10 @@ public:
     // the blend factors, vertex colour and texture combiner of textureNo's
     // settings, the opacity and the colour composition, in one glDrawElements.
     // A texture number without a TextureInfo, or outside the tables, draws
-    // with the default settings and no texture (GL name 0). vertexCount is
-    // not used. No GL state is restored afterwards.
+    // with the default settings and no texture (GL name 0); the first such
+    // draw of each number prints a warning, since the host most likely bound
+    // its texture to another number or not at all. vertexCount is not used.
+    // No GL state is restored afterwards.
     void drawTexture(int textureNo, int indexCount, int vertexCount, unsigned short* indexArray,
                      float* vertexArray, float* uvArray, float opacity, int colorCompositionType) override;
 
@@ -64,11 +66,15 @@ private:
     void applyBlendFunction(int colorCompositionType, int blendMode) const;
     void applyVertexColor(const TextureInfo& info, float opacity) const;
     static void applyTextureCombiner(const TextureInfo& info);
+    void warnOnceTextureNotSet(int textureNo);
 
     // Per texture number its GL texture object name (0 none, 9999 generated
     // without texture), owned; 32 entries of 0 at first, from the global
     // temporary memory. Null only when it could not be allocated.
     LDVector<unsigned int>* textures;
+    // Texture numbers drawn without a texture that were warned about already;
+    // storage from the global temporary memory.
+    LDVector<int> warnedTextureNos;
 };
 
 }  // namespace kinemo

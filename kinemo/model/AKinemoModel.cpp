@@ -14,6 +14,8 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/ModelValidator.h"
+#include "kinemo/model/ParamDefFloat.h"
+#include "kinemo/model/ParamDefSet.h"
 #include "kinemo/model/PartsData.h"
 #include "kinemo/type/LDString.h"
 #include "kinemo/type/LDVector.h"
@@ -209,6 +211,15 @@ void AKinemoModel::widenDrawOrderRange(ModelImpl& root) {
     }
 }
 
+bool AKinemoModel::libraryStarted() {
+    if (Kinemo::isInitialized()) return true;
+    UtDebug::error(
+        "Kinemo::init() has not been called : the library must be started before a model is loaded "
+        "@AKinemoModel#loadModel()");
+    Kinemo::setError(static_cast<unsigned int>(LOAD_ERROR_NOT_INITIALIZED));
+    return false;
+}
+
 bool AKinemoModel::keepLoaded(AKinemoModel* model, int result) {
     if (result == LOAD_SUCCESS) return true;
     Kinemo::setError(static_cast<unsigned int>(result));
@@ -275,6 +286,80 @@ void AKinemoModel::saveParam() {
 
 void AKinemoModel::loadParam() {
     modelContext->loadParam();
+}
+
+// ---- Parameter look-ups that create nothing ----------------------------------------
+
+int AKinemoModel::getParamCount() {
+    return modelContext->getParamCount();
+}
+
+int AKinemoModel::findParamIndex(const char* id) {
+    if (id == nullptr) return -1;
+    // Names are interned, so comparing the characters finds what the identity
+    // comparison of ModelContext::getParamIndex finds, without interning id.
+    LDVector<ParamID*>& ids = *modelContext->paramIDList;
+    for (int index = ids.size() - 1; index >= 0; --index) {
+        if (ids[index] != nullptr && std::strcmp(ids[index]->c_str(), id) == 0) return index;
+    }
+    return -1;
+}
+
+bool AKinemoModel::getParamInfo(int index, ParamInfo* info) {
+    if (index < 0 || index >= modelContext->getParamCount()) return false;
+    ParamID* id = (*modelContext->paramIDList)[index];
+    info->name = (id != nullptr) ? id->c_str() : "";
+    info->minValue = (*modelContext->paramMinValues)[index];
+    info->maxValue = (*modelContext->paramMaxValues)[index];
+    info->defaultValue = defaultParamValue(index);
+    return true;
+}
+
+// The context creates the parameters of the file's definitions first, one per
+// definition that is not null and in their order: the definition of index is the
+// index-th of those, if it names the same parameter.
+float AKinemoModel::defaultParamValue(int index) {
+    ParamDefSet* definitions = (modelImpl != nullptr) ? modelImpl->getParamDefSet() : nullptr;
+    LDVector<ParamDefFloat*>* definitionList =
+        (definitions != nullptr) ? definitions->getParamDefList() : nullptr;
+    if (definitionList == nullptr) return 0.0f;
+    int paramIndex = 0;
+    for (int i = 0; i < definitionList->size(); ++i) {
+        ParamDefFloat* definition = (*definitionList)[i];
+        if (definition == nullptr) continue;
+        if (paramIndex == index) {
+            const bool same = definition->getParamID() == (*modelContext->paramIDList)[index];
+            return same ? definition->getDefaultValue() : 0.0f;
+        }
+        ++paramIndex;
+    }
+    return 0.0f;
+}
+
+// ---- Textures ----------------------------------------------------------------------
+
+int AKinemoModel::getTextureNumbers(int* numbers, int capacity) {
+    LDVector<int> found(UtMemory::tmpMemoryParam);
+    const int drawableCount = (modelContext != nullptr) ? modelContext->getDrawDataCount() : 0;
+    for (int i = 0; i < drawableCount; ++i) {
+        IDrawData* drawable = modelContext->getDrawData(i);
+        if (drawable == nullptr || drawable->getType() != DDTexture::TYPE_DD_TEXTURE) continue;
+        const int textureNo = static_cast<DDTexture*>(drawable)->getTextureNo();
+        insertSortedOnce(found, (textureNo < 0) ? 1 : textureNo);
+    }
+    for (int i = 0; i < found.size() && i < capacity; ++i) numbers[i] = found[i];
+    return found.size();
+}
+
+void AKinemoModel::insertSortedOnce(LDVector<int>& numbers, int number) {
+    int position = 0;
+    while (position < numbers.size() && numbers[position] < number) ++position;
+    if (position < numbers.size() && numbers[position] == number) return;
+    const int countBefore = numbers.size();
+    numbers.push_back(number);
+    if (numbers.size() == countBefore) return;  // out of memory
+    for (int i = numbers.size() - 1; i > position; --i) numbers[i] = numbers[i - 1];
+    numbers[position] = number;
 }
 
 // ---- Parts -------------------------------------------------------------------------

@@ -9,6 +9,8 @@ class BReader;
 class DrawParam;
 class IDrawData;
 class LDString;
+template <class T>
+class LDVector;
 class ModelContext;
 class ModelImpl;
 
@@ -31,10 +33,11 @@ class AKinemoModel : public LDObject {
 public:
     // Results of loading.
     static const int LOAD_SUCCESS = 0;
-    static const int LOAD_ERROR_FILE = 1001;       // the file cannot be read
-    static const int LOAD_ERROR_VERSION = 2000;    // format version above MAX_FORMAT_VERSION
-    static const int LOAD_ERROR_END_MARK = 2001;   // the end mark after the root is missing
-    static const int LOAD_ERROR_MALFORMED = 2002;  // the tree failed its checks
+    static const int LOAD_ERROR_NOT_INITIALIZED = 1000;  // Kinemo::init has not run
+    static const int LOAD_ERROR_FILE = 1001;             // the file cannot be read
+    static const int LOAD_ERROR_VERSION = 2000;          // format version above MAX_FORMAT_VERSION
+    static const int LOAD_ERROR_END_MARK = 2001;         // the end mark after the root is missing
+    static const int LOAD_ERROR_MALFORMED = 2002;        // the tree failed its checks
     // Newest format version this library reads.
     static const int MAX_FORMAT_VERSION = 10;
     // First format version with an end mark (and with option bits in meshes).
@@ -114,14 +117,18 @@ public:
     // the temporary memory), loads into it and answers it; on failure stores the
     // result with Kinemo::setError, deletes the model and answers null. The caller
     // owns the answer.
+    // Before Kinemo::init (or after the last dispose) nothing is loaded: an error
+    // block says so and the result is LOAD_ERROR_NOT_INITIALIZED.
     template <class Model>
     static Model* newLoadedModel(const void* data, int size) {
+        if (!libraryStarted()) return nullptr;
         Model* model = new Model();
         if (model == nullptr) return nullptr;
         return keepLoaded(model, loadModel_exe(model, data, size)) ? model : nullptr;
     }
     template <class Model>
     static Model* newLoadedModel(const LDString& path) {
+        if (!libraryStarted()) return nullptr;
         Model* model = new Model();
         if (model == nullptr) return nullptr;
         return keepLoaded(model, loadModel_exe(model, path)) ? model : nullptr;
@@ -155,6 +162,28 @@ public:
     void saveParam();
     void loadParam();
 
+    // ---- Parameter look-ups that create nothing ------------------------------------
+
+    // What a host may ask about one parameter.
+    struct ParamInfo {
+        const char* name;    // interned, valid until Kinemo::dispose; "" for a definition without a name
+        float minValue;      // lower limit
+        float maxValue;      // upper limit
+        float defaultValue;  // the value the model file starts it with; 0 for a parameter created by name
+    };
+
+    // Number of parameters: those the model file defines, in file order, then
+    // those created by reading or writing a name the file does not define.
+    int getParamCount();
+    // Index (0 ... getParamCount() - 1) of the parameter named id, the latest one
+    // when several have the name; -1 when there is none (id null: -1). Unlike
+    // the operations above it never creates a parameter, so a misspelt name
+    // shows as -1.
+    int findParamIndex(const char* id);
+    // Fills *info (not null) for the parameter at index and answers true; false,
+    // leaving *info alone, for an index outside the list.
+    bool getParamInfo(int index, ParamInfo* info);
+
     // ---- Parts ----------------------------------------------------------------
 
     // Opacity of the part at index of the context's part list (unclamped); an
@@ -175,6 +204,14 @@ public:
     // first visible entry's part fades in by 2 x t and the others fade out; with no
     // visible entry the first one is made visible (and saved) and shown fully.
     void setupPartsOpacityGroup_alphaImpl(const char** paramGroup, float t);
+
+    // ---- Textures -------------------------------------------------------------
+
+    // The distinct texture numbers the model's textured meshes draw with
+    // (a negative number in the file draws as 1), ascending. Writes the first
+    // min(count, capacity) of them to numbers (may be null when capacity is 0)
+    // and answers their count, so a call with capacity 0 sizes the buffer.
+    int getTextureNumbers(int* numbers, int capacity);
 
     // ---- Canvas ---------------------------------------------------------------
 
@@ -207,10 +244,15 @@ private:
     // On a failed result: Kinemo::setError(result) and deletes model. Answers
     // whether the model was kept.
     static bool keepLoaded(AKinemoModel* model, int result);
+    // Whether the library runs; if not, prints why nothing is loaded and stores
+    // LOAD_ERROR_NOT_INITIALIZED with Kinemo::setError.
+    static bool libraryStarted();
 
     // Steps of the parameter and part operations.
     int paramIndexOf(const char* id);
     void storeParamFloat(int index, float value);
+    float defaultParamValue(int index);
+    static void insertSortedOnce(LDVector<int>& numbers, int number);
     int partsIndexOf(const char* id);
     int partsIndexOfGroupEntry(const char* paramName);
     void showOnlyVisibleGroupEntries(const char** paramGroup, int entryCount);
