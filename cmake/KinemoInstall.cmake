@@ -11,9 +11,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The shared library is linked from the static library's objects, so nothing is
-# compiled twice. The GL libraries are its own dependencies; a host that calls
-# GL itself links them too.
+# compiled twice, and with whatever the static library links (the GL libraries):
+# they are its own dependencies; a host that calls GL itself links them too.
 add_library(kinemo_shared SHARED $<TARGET_OBJECTS:kinemo>)
+target_link_libraries(kinemo_shared PRIVATE $<TARGET_PROPERTY:kinemo,LINK_LIBRARIES>)
 set_target_properties(kinemo_shared PROPERTIES
   OUTPUT_NAME kinemo
   VERSION ${PROJECT_VERSION}
@@ -21,7 +22,6 @@ set_target_properties(kinemo_shared PROPERTIES
   EXPORT_NAME kinemo)
 set_target_properties(kinemo PROPERTIES EXPORT_NAME kinemo_static)
 if(KINEMO_WITH_GL)
-  target_link_libraries(kinemo_shared PRIVATE ${KINEMO_GLES_LIB} ${KINEMO_EGL_LIB})
   target_compile_definitions(kinemo_shared INTERFACE KINEMO_WITH_GL=1)
 endif()
 
