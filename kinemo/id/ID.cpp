@@ -1,5 +1,7 @@
 #include "kinemo/id/ID.h"
 
+#include <cstring>
+
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/id/DrawDataID.h"
 #include "kinemo/id/ParamID.h"
@@ -15,6 +17,12 @@ MemoryParam* ID::memParam = nullptr;
 namespace {
 
 const unsigned int ID_PAGE_SIZE = 2048;
+
+// Buckets of a new name index; a power of two, doubled whenever half are used.
+const int INITIAL_BUCKET_COUNT = 64;
+
+const unsigned int FNV_OFFSET_BASIS = 2166136261u;
+const unsigned int FNV_PRIME = 16777619u;
 
 }  // namespace
 
@@ -44,6 +52,85 @@ bool ID::sameBytes(const LDString& idName, const RefString& name) {
         if (idBytes[byteIndex] != name.chars[byteIndex]) return false;
     }
     return true;
+}
+
+unsigned int ID::hashBytes(const char* bytes, int count) {
+    unsigned int hash = FNV_OFFSET_BASIS;
+    for (int byteIndex = 0; byteIndex < count; ++byteIndex) {
+        hash ^= static_cast<unsigned char>(bytes[byteIndex]);
+        hash *= FNV_PRIME;
+    }
+    return hash;
+}
+
+unsigned int ID::hashOf(const char* name) {
+    if (name == nullptr) name = "";
+    return hashBytes(name, static_cast<int>(std::strlen(name)));
+}
+
+bool ID::NameIndex::start() {
+    release();
+    MemoryParam* memory = UtMemory::staticMemoryParam;
+    bucketHeads = new (memory) LDVector<int>(memory, INITIAL_BUCKET_COUNT, INITIAL_BUCKET_COUNT, false);
+    earlierInBucket = new (memory) LDVector<int>(memory);
+    nameHashes = new (memory) LDVector<unsigned int>(memory);
+    if (bucketHeads == nullptr || earlierInBucket == nullptr || nameHashes == nullptr ||
+        bucketHeads->size() != INITIAL_BUCKET_COUNT) {
+        release();
+        return false;
+    }
+    for (int bucket = 0; bucket < INITIAL_BUCKET_COUNT; ++bucket) (*bucketHeads)[bucket] = -1;
+    return true;
+}
+
+bool ID::NameIndex::covers(int listSize) const {
+    return bucketHeads != nullptr && nameHashes != nullptr && earlierInBucket != nullptr &&
+           nameHashes->size() == listSize && earlierInBucket->size() == listSize;
+}
+
+int ID::NameIndex::latest(unsigned int hash) const {
+    unsigned int bucketMask = static_cast<unsigned int>(bucketHeads->size()) - 1;
+    return (*bucketHeads)[static_cast<int>(hash & bucketMask)];
+}
+
+void ID::NameIndex::append(unsigned int hash) {
+    const int position = nameHashes->size();
+    nameHashes->push_back(hash);
+    earlierInBucket->push_back(-1);
+    if (nameHashes->size() != position + 1 || earlierInBucket->size() != position + 1) {
+        release();
+        return;
+    }
+
+    int bucketCount = bucketHeads->size();
+    if (2 * (position + 1) > bucketCount) {
+        // Twice the buckets: index every position again, oldest first, so each
+        // bucket still starts at its latest position.
+        const int grownCount = 2 * bucketCount;
+        bucketHeads->assign(grownCount, -1);
+        if (bucketHeads->size() != grownCount) {
+            release();
+            return;
+        }
+        bucketCount = grownCount;
+        for (int earlierPosition = 0; earlierPosition < position; ++earlierPosition) {
+            int bucket = static_cast<int>((*nameHashes)[earlierPosition] & (bucketCount - 1));
+            (*earlierInBucket)[earlierPosition] = (*bucketHeads)[bucket];
+            (*bucketHeads)[bucket] = earlierPosition;
+        }
+    }
+    int bucket = static_cast<int>(hash & static_cast<unsigned int>(bucketCount - 1));
+    (*earlierInBucket)[position] = (*bucketHeads)[bucket];
+    (*bucketHeads)[bucket] = position;
+}
+
+void ID::NameIndex::release() {
+    delete bucketHeads;
+    delete earlierInBucket;
+    delete nameHashes;
+    bucketHeads = nullptr;
+    earlierInBucket = nullptr;
+    nameHashes = nullptr;
 }
 
 }  // namespace kinemo

@@ -45,31 +45,97 @@ public:
     static MemoryParam* memParam;
 
 protected:
-    // The registry's lookup, shared by the four kinds: searches list from its last
-    // element down for an identifier whose name satisfies matches(name), and
-    // otherwise creates Kind(name) in the static memory and appends it. A null
-    // list is first created with initialCapacity.
+    // Hash index beside a kind's list, so that a lookup compares only the names whose
+    // bytes hash alike instead of every name of the kind. For each list position it
+    // keeps the hash of that identifier's name and the next earlier position in the
+    // same bucket; each bucket starts at its latest position. Walking a bucket thus
+    // meets the candidates latest first, as the scan of the whole list from its last
+    // element down meets them, and the first match is the same identifier. The
+    // index covers the list while it has one entry per list position; otherwise it
+    // is rebuilt from the names, and when its storage cannot be had the lookup
+    // scans the list as before. Storage from UtMemory::staticMemoryParam.
+    struct NameIndex {
+        LDVector<int>* bucketHeads;          // latest position per bucket, -1 for none; owned
+        LDVector<int>* earlierInBucket;      // per position; -1 ends a bucket; owned
+        LDVector<unsigned int>* nameHashes;  // per position; owned
+
+        // Creates the three vectors empty; false when memory runs out.
+        bool start();
+        // The index has one entry for each of the list's listSize positions.
+        bool covers(int listSize) const;
+        // First position of the bucket of hash, or -1.
+        int latest(unsigned int hash) const;
+        int earlier(int position) const { return (*earlierInBucket)[position]; }
+        // Indexes the next list position under hash; doubles the buckets when they
+        // are half full. Leaves the index not covering anything when memory runs out.
+        void append(unsigned int hash);
+        // Deletes the three vectors.
+        void release();
+    };
+
+    // Hash of a name's bytes (32-bit FNV-1a); equal bytes give equal hashes.
+    static unsigned int hashBytes(const char* bytes, int count);
+    static unsigned int hashOf(const LDString& name) { return hashBytes(name.c_str(), name.length()); }
+    static unsigned int hashOf(const RefString& name) { return hashBytes(name.chars, name.charCount); }
+    static unsigned int hashOf(const char* name);
+
+    // The index beside the list of Kind; empty before its first lookup.
+    template <class Kind>
+    static NameIndex& nameIndexOf() {
+        static NameIndex index = {nullptr, nullptr, nullptr};
+        return index;
+    }
+
+    // The registry's lookup, shared by the four kinds: answers the identifier of list
+    // nearest its end whose name satisfies matches(name), and otherwise creates
+    // Kind(name) in the static memory and appends it. A null list is first created
+    // with initialCapacity. Candidates come from the kind's name index (see above).
     template <class Kind, class Name, class Match>
     static Kind* lookup(LDVector<Kind*>*& list, int initialCapacity, const Name& name, Match matches) {
+        NameIndex& index = nameIndexOf<Kind>();
         if (list == nullptr) {
             list = new (UtMemory::staticMemoryParam)
                 LDVector<Kind*>(UtMemory::staticMemoryParam, initialCapacity, 0, false);
             if (list == nullptr) return nullptr;
+        }
+        const unsigned int hash = hashOf(name);
+        if (!index.covers(list->size())) rebuildIndex(*list, index);
+        if (index.covers(list->size())) {
+            for (int position = index.latest(hash); position >= 0; position = index.earlier(position)) {
+                Kind* candidate = (*list)[position];
+                if (candidate != nullptr && matches(candidate->toString())) return candidate;
+            }
         } else {
-            for (int index = list->size() - 1; index >= 0; --index) {
-                Kind* candidate = (*list)[index];
+            for (int position = list->size() - 1; position >= 0; --position) {
+                Kind* candidate = (*list)[position];
                 if (candidate != nullptr && matches(candidate->toString())) return candidate;
             }
         }
         Kind* created = new (UtMemory::staticMemoryParam) Kind(name);
-        if (created != nullptr) list->push_back(created);
+        if (created == nullptr) return nullptr;
+        const int sizeBefore = list->size();
+        list->push_back(created);
+        if (list->size() == sizeBefore + 1 && index.covers(sizeBefore)) index.append(hash);
         return created;
     }
 
+    // Indexes every position of list again (a null entry under the hash of "").
+    template <class Kind>
+    static void rebuildIndex(LDVector<Kind*>& list, NameIndex& index) {
+        index.release();
+        if (!index.start()) return;
+        for (int position = 0; position < list.size(); ++position) {
+            Kind* identifier = list[position];
+            index.append(identifier != nullptr ? hashOf(identifier->toString()) : hashBytes("", 0));
+            if (!index.covers(position + 1)) return;
+        }
+    }
+
     // Deletes the identifiers of list from the last to the first (skipping null
-    // entries), then the list, and sets it to null.
+    // entries), then the list and the kind's index, and sets the list to null.
     template <class Kind>
     static void releaseList(LDVector<Kind*>*& list) {
+        nameIndexOf<Kind>().release();
         if (list == nullptr) return;
         for (int index = list->size() - 1; index >= 0; --index) delete (*list)[index];
         delete list;

@@ -1,6 +1,8 @@
 #include "kinemo/model/ModelContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kinemo/base/IBaseContext.h"
 #include "kinemo/base/IBaseData.h"
@@ -51,6 +53,102 @@ void deleteElementsAndEmpty(LDVector<T*>* list) {
 template <class T>
 LDVector<T>* newList(MemoryParam* memParam) {
     return new (memParam) LDVector<T>(memParam);
+}
+
+// A deformer's index under a key (the address of an identifier), sortable by key
+// and then by index.
+struct KeyedIndex {
+    std::uintptr_t key;
+    int index;
+    bool operator<(const KeyedIndex& other) const {
+        return key != other.key ? key < other.key : index < other.index;
+    }
+};
+
+// A deformer's index with the pass that places it. The heap below keeps the
+// smallest pass, then the smallest index, on top.
+struct PassEntry {
+    int pass;
+    int index;
+};
+bool laterPlaced(const PassEntry& a, const PassEntry& b) {
+    return a.pass != b.pass ? a.pass > b.pass : a.index > b.index;
+}
+
+std::uintptr_t keyOf(const BaseDataID* id) {
+    return reinterpret_cast<std::uintptr_t>(id);
+}
+
+// Answers in order the indices of deformers (null entries skipped) parents first,
+// exactly as repeated passes over the list would place them: a pass walks the list
+// from the first deformer to the last and places each one not yet placed whose
+// parent is the canvas (no parent, or canvasId) or the own identifier of a deformer
+// already placed, also earlier in the same pass; the passes end when one places
+// nothing. Running the passes costs a pass per level of the tree, which is a pass
+// per deformer for a chain stored children first. Instead this computes the pass
+// that places each deformer,
+//   a child of the canvas: 1,
+//   any other: the least, over the placed deformers p named like its parent, of
+//              pass(p) when p lies before it in the list, else pass(p) + 1,
+// by settling the deformers in (pass, index) order from a heap, and answers them in
+// that order. Only the first deformer of an identifier to be settled can give that
+// identifier's children their pass (any later one has a later pass or a later index
+// in the same pass), so every child is offered a pass once: O(n log n) in all.
+// Deformers that are never placed (a parent that names nothing, a cycle) are not
+// answered.
+void placeParentsFirst(LDVector<IBaseData*>& deformers, BaseDataID* canvasId, LDVector<int>& order) {
+    const int count = deformers.size();
+    MemoryParam* scratch = UtMemory::tmpMemoryParam;
+    const int NOT_PLACED = count + 2;  // greater than any pass
+
+    LDVector<int> pass(scratch, count, count, false);
+    LDVector<char> placed(scratch, count, count, true);
+    if (pass.size() != count || placed.size() != count) return;  // no scratch memory: nothing placed
+    LDVector<PassEntry> heap(scratch);
+    // Deformers that have a parent deformer, by the parent's identifier.
+    LDVector<KeyedIndex> children(scratch);
+    for (int i = 0; i < count; ++i) {
+        pass[i] = NOT_PLACED;
+        IBaseData* deformer = deformers[i];
+        if (deformer == nullptr) continue;
+        BaseDataID* parentId = deformer->getTargetBaseDataID();
+        if (parentId == nullptr || parentId == canvasId) {
+            pass[i] = 1;
+            heap.push_back(PassEntry{1, i});
+        } else {
+            children.push_back(KeyedIndex{keyOf(parentId), i});
+        }
+    }
+    std::make_heap(heap.getPtr(), heap.getPtr() + heap.size(), laterPlaced);
+    std::sort(children.getPtr(), children.getPtr() + children.size());
+    // Per identifier, marked on its first entry in children: its children were offered a pass.
+    LDVector<char> offered(scratch, children.size(), children.size(), true);
+
+    while (heap.size() > 0) {
+        std::pop_heap(heap.getPtr(), heap.getPtr() + heap.size(), laterPlaced);
+        PassEntry settled = heap[heap.size() - 1];
+        heap.updateSize(heap.size() - 1, PassEntry(), false);
+        if (placed[settled.index] || pass[settled.index] != settled.pass) continue;
+        placed[settled.index] = 1;
+        order.push_back(settled.index);
+
+        BaseDataID* ownId = deformers[settled.index]->getBaseDataID();
+        if (ownId == nullptr) continue;
+        KeyedIndex* first = std::lower_bound(children.getPtr(), children.getPtr() + children.size(),
+                                             KeyedIndex{keyOf(ownId), -1});
+        KeyedIndex* end = children.getPtr() + children.size();
+        if (first == end || first->key != keyOf(ownId) || offered[first - children.getPtr()]) continue;
+        offered[first - children.getPtr()] = 1;
+        for (KeyedIndex* child = first; child != end && child->key == keyOf(ownId); ++child) {
+            int childIndex = child->index;
+            if (placed[childIndex]) continue;
+            int childPass = settled.index < childIndex ? settled.pass : settled.pass + 1;
+            if (childPass >= pass[childIndex]) continue;
+            pass[childIndex] = childPass;
+            heap.push_back(PassEntry{childPass, childIndex});
+            std::push_heap(heap.getPtr(), heap.getPtr() + heap.size(), laterPlaced);
+        }
+    }
 }
 
 }  // namespace
@@ -235,25 +333,15 @@ void ModelContext::createDrawableContexts(PartsData* part, int partsIndex) {
 
 void ModelContext::orderDeformers(LDVector<IBaseData*>& pendingDeformers,
                                   LDVector<IBaseContext*>& pendingContexts) {
-    BaseDataID* canvasId = BaseDataID::getDstBaseId();
     const int pendingCount = pendingDeformers.size();
+    LDVector<int> order(UtMemory::tmpMemoryParam);
+    placeParentsFirst(pendingDeformers, BaseDataID::getDstBaseId(), order);
 
-    bool movedAny = true;
-    while (movedAny) {
-        movedAny = false;
-        for (int i = 0; i < pendingCount; ++i) {
-            IBaseData* deformer = pendingDeformers[i];
-            if (deformer == nullptr) continue;
-
-            BaseDataID* parentId = deformer->getTargetBaseDataID();
-            bool parentReady = parentId == nullptr || parentId == canvasId || getBaseDataIndex(parentId) >= 0;
-            if (!parentReady) continue;
-
-            baseDataList->push_back(deformer);
-            baseContextList->push_back(pendingContexts[i]);
-            pendingDeformers[i] = nullptr;
-            movedAny = true;
-        }
+    for (int k = 0; k < order.size(); ++k) {
+        int i = order[k];
+        baseDataList->push_back(pendingDeformers[i]);
+        baseContextList->push_back(pendingContexts[i]);
+        pendingDeformers[i] = nullptr;
     }
 
     // Deformers whose parent never became ready are left out; so are their contexts.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/BaseDataID.h"
 #include "kinemo/id/DrawDataID.h"
@@ -105,5 +108,65 @@ TEST(IDLifecycle, ReleaseForgetsEveryNameAndDstBase) {
     BaseDataID* dstBaseAgain = BaseDataID::getDstBaseId();
     EXPECT_EQ(BaseDataID::idlist_BaseDataID->size(), 1);
     EXPECT_EQ(BaseDataID::dstBaseId, dstBaseAgain);
+    Kinemo::dispose();
+}
+
+// Many names, looked up again through every form in a scrambled order, answer the
+// objects of their first lookup, and the list keeps first-lookup order. Names that
+// differ only in their last byte or in a byte after a zero stay apart, and the
+// unset string stays apart from "" after the buckets have been doubled several
+// times.
+TEST_F(IDTest, HashedLookupAnswersTheFirstObjectOfEachNameInListOrder) {
+    const int nameCount = 3000;
+    std::vector<std::string> names;
+    for (int i = 0; i < nameCount; ++i) names.push_back("N" + std::to_string(i));
+    names.push_back(std::string("N1\0x", 4));
+    names.push_back(std::string("N1\0y", 4));
+    names.push_back("");
+
+    std::vector<DrawDataID*> drawables;
+    std::vector<ParamID*> params;
+    for (const std::string& name : names) {
+        RefString bytes(name.data(), static_cast<int>(name.size()));
+        drawables.push_back(DrawDataID::getID(bytes));
+        params.push_back(ParamID::getID(bytes));
+    }
+    DrawDataID* unset = DrawDataID::getID(LDString());
+    ASSERT_EQ(DrawDataID::idlist->size(), static_cast<int>(names.size()) + 1);
+    EXPECT_NE(unset, drawables.back());
+    EXPECT_EQ(DrawDataID::getID(LDString()), unset);
+
+    const int checkedCount = static_cast<int>(names.size()) - 1;  // "" is checked below
+    for (int step = 0; step < checkedCount; ++step) {
+        int i = (step * 7919) % checkedCount;
+        const std::string& name = names[i];
+        RefString bytes(name.data(), static_cast<int>(name.size()));
+        EXPECT_EQ((*DrawDataID::idlist)[i], drawables[i]);
+        EXPECT_EQ(DrawDataID::getID(bytes), drawables[i]) << i;
+        EXPECT_EQ(DrawDataID::getID(LDString(name.data(), static_cast<int>(name.size()))), drawables[i]) << i;
+        EXPECT_EQ(ParamID::getID(bytes), params[i]) << i;
+    }
+    // The byte form ignores the cached hash, so it meets the latest empty name, the
+    // unset one; the string form compares the hash too and finds "" itself.
+    EXPECT_EQ(DrawDataID::getID(RefString("", 0)), unset);
+    EXPECT_EQ(DrawDataID::getID(LDString("")), drawables.back());
+    // The text form stops at the zero byte: "N1\0x" as text is "N1".
+    EXPECT_EQ(ParamID::getID(names[nameCount].c_str()), params[1]);
+    EXPECT_EQ(DrawDataID::idlist->size(), static_cast<int>(names.size()) + 1);
+    EXPECT_EQ(ParamID::idlist->size(), static_cast<int>(names.size()));
+}
+
+// After a release the index starts over with the new list.
+TEST(IDLifecycle, IndexStartsOverAfterARelease) {
+    Kinemo::init();
+    PartsDataID* before = PartsDataID::getID(LDString("PART"));
+    ASSERT_NE(before, nullptr);
+    ID::releaseStoredIDs_notForClientCall();
+    PartsDataID* other = PartsDataID::getID(LDString("OTHER"));
+    PartsDataID* after = PartsDataID::getID(LDString("PART"));
+    EXPECT_NE(after, other);
+    EXPECT_STREQ(after->c_str(), "PART");
+    EXPECT_EQ(PartsDataID::idlist->size(), 2);
+    EXPECT_EQ(PartsDataID::getID(RefString("OTHER", 5)), other);
     Kinemo::dispose();
 }

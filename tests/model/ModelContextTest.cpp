@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kinemo/Kinemo.h"
@@ -126,6 +128,87 @@ TEST_F(ModelContextTest, DeformersWithoutReachableParentAreLeftOut) {
     EXPECT_EQ(log, (Names{"KEPT.interpolate", "KEPT.transform", "KEPTS_CHILD.interpolate",
                           "KEPTS_CHILD.transform"}));
     EXPECT_EQ(ctx->getBaseDataIndex(BaseDataID::getID(LDString("ORPHAN"))), -1);
+}
+
+// The order of repeated passes: each pass walks the list and places every deformer
+// whose parent is the canvas or the name of one placed before it (also in this pass).
+std::vector<int> orderByPasses(const std::vector<std::pair<std::string, std::string>>& deformers) {
+    std::vector<int> order;
+    std::vector<bool> placed(deformers.size(), false);
+    for (bool placedAny = true; placedAny;) {
+        placedAny = false;
+        for (size_t i = 0; i < deformers.size(); ++i) {
+            if (placed[i]) continue;
+            const std::string& parent = deformers[i].second;
+            bool ready = parent.empty() || parent == "DST_BASE";
+            for (int earlier : order) ready = ready || deformers[earlier].first == parent;
+            if (!ready) continue;
+            order.push_back(static_cast<int>(i));
+            placed[i] = true;
+            placedAny = true;
+        }
+    }
+    return order;
+}
+
+// Random trees over a small pool of names: duplicate names, parents that name
+// nothing, own-parent and longer cycles, children before and after their parents.
+TEST_F(ModelContextTest, InitOrdersShuffledTreesAsRepeatedPassesWould) {
+    std::mt19937 random(14);
+    for (int round = 0; round < 40; ++round) {
+        delete model;
+        Kinemo::dispose();
+        Kinemo::init();
+        model = new AKinemoModel();
+        ctx = model->getModelContext();
+        PartsData* parts[] = {addTestPart(*model, "PART_A"), addTestPart(*model, "PART_B")};
+
+        const int count = 1 + static_cast<int>(random() % 80);
+        const int poolSize = 1 + static_cast<int>(random() % (count + 4));
+        std::vector<std::pair<std::string, std::string>> records;
+        std::vector<IBaseData*> created;
+        std::vector<int> partOf;
+        for (int i = 0; i < count; ++i) {
+            std::string name = "D" + std::to_string(random() % poolSize);
+            std::string parent;
+            switch (random() % 6) {
+                case 0:
+                    break;
+                case 1:
+                    parent = "DST_BASE";
+                    break;
+                case 2:
+                    parent = "NOWHERE";
+                    break;
+                default:
+                    parent = "D" + std::to_string(random() % poolSize);
+                    break;
+            }
+            // Two parts: the context's pending list holds the first part's deformers first.
+            int partIndex = static_cast<int>(random() % 2);
+            created.push_back(
+                addDeformer(parts[partIndex], name.c_str(), parent.empty() ? nullptr : parent.c_str()));
+            records.emplace_back(name, parent);
+            partOf.push_back(partIndex);
+        }
+        std::vector<int> pendingOrder;
+        for (int partIndex = 0; partIndex < 2; ++partIndex) {
+            for (int i = 0; i < count; ++i) {
+                if (partOf[i] == partIndex) pendingOrder.push_back(i);
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> pending;
+        for (int i : pendingOrder) pending.push_back(records[i]);
+
+        ctx->init();
+
+        std::vector<IBaseData*> expected;
+        for (int k : orderByPasses(pending)) expected.push_back(created[pendingOrder[k]]);
+        std::vector<IBaseData*> actual;
+        for (int i = 0; i < ctx->baseDataList->size(); ++i) actual.push_back(ctx->getBaseData(i));
+        ASSERT_EQ(actual, expected) << "round " << round;
+        EXPECT_EQ(TestDeformerContext::liveCount, static_cast<int>(expected.size()));
+    }
 }
 
 TEST_F(ModelContextTest, ChildTakesParentTotalOpacityTimesItsOwn) {
