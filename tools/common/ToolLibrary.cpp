@@ -4,7 +4,6 @@
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/model/AKinemoModel.h"
-#include "tools/common/StdoutCapture.h"
 
 namespace kinemo {
 namespace tools {
@@ -21,28 +20,35 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 ToolLibrary::ToolLibrary() {
-    StdoutCapture capture;
-    capture.start();
+    Kinemo::setLogHandler(&ToolLibrary::keepLine, this);
     Kinemo::init(&pages);
-    capture.finish();
 }
 
 ToolLibrary::~ToolLibrary() {
-    StdoutCapture capture;
-    capture.start();
     Kinemo::dispose();
-    capture.finish();
+    Kinemo::setLogHandler(&Kinemo::standardOutputLogHandler, nullptr);
+}
+
+void ToolLibrary::keepLine(int, const char* text, void* user) {
+    ToolLibrary* library = static_cast<ToolLibrary*>(user);
+    library->log += text;
+    library->log += '\n';
+}
+
+std::string ToolLibrary::takeLog() {
+    std::string lines;
+    lines.swap(log);
+    return lines;
 }
 
 ToolLibrary::LoadReport ToolLibrary::load(AKinemoModel& model, const std::vector<std::uint8_t>& bytes) {
     LoadReport report;
     const std::size_t mainBefore = pages.liveBytes(LDAllocator::MAIN);
     const std::size_t gpuBefore = pages.liveBytes(LDAllocator::GPU);
-    StdoutCapture capture;
-    capture.start();
+    takeLog();
     report.code = AKinemoModel::loadModel_exe(&model, bytes.data(), static_cast<int>(bytes.size()));
     if (report.code == AKinemoModel::LOAD_SUCCESS) model.update();
-    const std::string output = capture.finish();
+    const std::string output = takeLog();
     if (report.code != AKinemoModel::LOAD_SUCCESS) {
         report.reason = messagesOf(output);
         Kinemo::setError(static_cast<unsigned int>(report.code));

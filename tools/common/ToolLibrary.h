@@ -13,10 +13,11 @@ class AKinemoModel;
 
 namespace tools {
 
-// The library as the tools run it: started on a PageCounter, with the banner
-// and the loader's error blocks kept off standard output, so that a tool's
-// own output (a summary, JSON) stays clean and errors are reported as the
-// tool's own lines. One per process, for the life of the tool.
+// The library as the tools run it: started on a PageCounter, with every line
+// it prints (the banner, the loader's error blocks) taken by a log handler
+// instead of going to standard output, so that a tool's own output (a summary,
+// JSON) stays clean and errors are reported as the tool's own lines. One per
+// process, for the life of the tool.
 class ToolLibrary {
 public:
     // What loading a model file answered.
@@ -46,10 +47,17 @@ public:
     // What a load result code means, in a few words ("" for 0).
     static std::string describeLoadCode(int code);
 
+    // The lines the library printed since the last call, each ending in a line
+    // break; clears them.
+    std::string takeLog();
+
     PageCounter& getPages() { return pages; }
 
 private:
+    static void keepLine(int level, const char* text, void* user);
+
     PageCounter pages;
+    std::string log;  // lines not yet taken
 };
 
 }  // namespace tools
