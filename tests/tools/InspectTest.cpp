@@ -32,7 +32,9 @@ std::string documentedExample() {
     return match[1].str();
 }
 
-// The summary names the file as given; the memory figure holds for 64-bit builds.
+// The summary names the file as given. The memory figures follow every change
+// of the library's allocations: the committed text holds <bytes> for them, and
+// the test checks that they add up.
 TEST(KinemoInspect, SummaryOfTheDocumentedExampleMatchesTheCommittedText) {
     const std::filesystem::path folder = freshFolder("summary");
     writeText(folder / "example.json", documentedExample());
@@ -40,7 +42,16 @@ TEST(KinemoInspect, SummaryOfTheDocumentedExampleMatchesTheCommittedText) {
     ToolResult inspected = runTool(KINEMO_INSPECT_PATH, {"example.kmodel"}, folder);
     EXPECT_EQ(inspected.exitCode, 0);
     EXPECT_EQ(inspected.err, "");
-    EXPECT_EQ(inspected.out, readText(KINEMO_FIXTURES_DIR "/model_json_example.summary"));
+    std::smatch memory;
+    const std::regex memoryLine("memory          (\\d+) bytes in pages \\((\\d+) main, (\\d+) GPU\\)");
+    ASSERT_TRUE(std::regex_search(inspected.out, memory, memoryLine)) << inspected.out;
+    const long total = std::stol(memory[1]), main = std::stol(memory[2]), gpu = std::stol(memory[3]);
+    EXPECT_EQ(total, main + gpu);
+    EXPECT_GT(main, 0);
+    EXPECT_GT(gpu, 0);
+    EXPECT_EQ(std::regex_replace(inspected.out, memoryLine,
+                                 "memory          <bytes> bytes in pages (<bytes> main, <bytes> GPU)"),
+              readText(KINEMO_FIXTURES_DIR "/model_json_example.summary"));
 }
 
 // A canvas-sized rectangle mesh named name on parent, 4 vertices, 2 triangles.
