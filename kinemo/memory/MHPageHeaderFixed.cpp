@@ -5,7 +5,13 @@ namespace kinemo {
 int MHPageHeaderFixed::pageAmount = 0;
 
 MHPageHeaderFixed::MHPageHeaderFixed()
-    : nextPage(nullptr), endPtr(nullptr), pageSize(0), startPtr(nullptr), restSize(0), pageNo(pageAmount++) {}
+    : nextPage(nullptr),
+      endPtr(nullptr),
+      pageSize(0),
+      startPtr(nullptr),
+      restSize(0),
+      pageNo(pageAmount++),
+      prevPage(nullptr) {}
 
 void MHPageHeaderFixed::free_exe(void*) {}
 

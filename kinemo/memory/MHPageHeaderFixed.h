@@ -20,6 +20,9 @@ public:
     char* startPtr;               // address of the page's first free byte
     unsigned int restSize;        // bytes from startPtr to endPtr
     int pageNo;                   // serial number of the page
+    // Page before this one in the list of pages with room, or null (the head,
+    // and every full page); not owned. Lets a page leave the list at once.
+    MHPageHeaderFixed* prevPage;
 
     // Pages made so far in the process; never reset.
     static int pageAmount;

@@ -32,6 +32,77 @@ std::uintptr_t roundUp(std::uintptr_t address, unsigned int align) {
     return (address + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
 }
 
+// Node of the search tree over the pages with room (a treap: ordered like the
+// list, each node's priority at least its children's). It lies at the end of
+// its page's free space.
+struct PageNode {
+    MHPageHeaderFixed* left;   // pages before this one in the list
+    MHPageHeaderFixed* right;  // pages after this one
+    unsigned int priority;     // balancing priority
+    unsigned int stamp;        // larger for the page whose rest was set later
+};
+
+static_assert(sizeof(PageNode) + alignof(PageNode) - 1 <= FULL_PAGE_REST,
+              "a page's node must fit in the free space every page of the list keeps");
+
+PageNode* nodeOf(const MHPageHeaderFixed* page) {
+    std::uintptr_t nodeAddress = reinterpret_cast<std::uintptr_t>(page->endPtr) - sizeof(PageNode);
+    return reinterpret_cast<PageNode*>(nodeAddress & ~static_cast<std::uintptr_t>(alignof(PageNode) - 1));
+}
+
+// True when a comes before b in the list: more rest, or the same rest and set later.
+bool comesBefore(const MHPageHeaderFixed* a, const MHPageHeaderFixed* b) {
+    if (a->restSize != b->restSize) return a->restSize > b->restSize;
+    return nodeOf(a)->stamp > nodeOf(b)->stamp;
+}
+
+// Splits the tree at root into the pages before page (*before) and the rest (*after).
+void splitTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page, MHPageHeaderFixed** before,
+               MHPageHeaderFixed** after) {
+    if (!root) {
+        *before = nullptr;
+        *after = nullptr;
+        return;
+    }
+    PageNode* node = nodeOf(root);
+    if (comesBefore(root, page)) {
+        splitTree(node->right, page, &node->right, after);
+        *before = root;
+    } else {
+        splitTree(node->left, page, before, &node->left);
+        *after = root;
+    }
+}
+
+// Joins two trees whose pages all come first (first) and last (second).
+MHPageHeaderFixed* mergeTrees(MHPageHeaderFixed* first, MHPageHeaderFixed* second) {
+    if (!first) return second;
+    if (!second) return first;
+    PageNode* firstNode = nodeOf(first);
+    PageNode* secondNode = nodeOf(second);
+    if (firstNode->priority >= secondNode->priority) {
+        firstNode->right = mergeTrees(firstNode->right, second);
+        return first;
+    }
+    secondNode->left = mergeTrees(first, secondNode->left);
+    return second;
+}
+
+// The tree at root without page, which it holds.
+MHPageHeaderFixed* eraseFromTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page) {
+    if (root == page) {
+        PageNode* node = nodeOf(root);
+        return mergeTrees(node->left, node->right);
+    }
+    PageNode* node = nodeOf(root);
+    if (comesBefore(page, root)) {
+        node->left = eraseFromTree(node->left, page);
+    } else {
+        node->right = eraseFromTree(node->right, page);
+    }
+    return root;
+}
+
 }  // namespace
 
 MemoryHolderFixed::MemoryHolderFixed(LDAllocator::Type allocType, const char* holderName,
@@ -41,7 +112,11 @@ MemoryHolderFixed::MemoryHolderFixed(LDAllocator::Type allocType, const char* ho
       allocType(allocType),
       holderName(holderName),
       holderNo(holderAmount++),
-      holderPageSize(holderPageSize) {}
+      holderPageSize(holderPageSize),
+      lastPage(nullptr),
+      treeRoot(nullptr),
+      stampCounter(0),
+      priorityState(0x9E3779B9u ^ static_cast<unsigned int>(holderNo)) {}
 
 MemoryHolderFixed::~MemoryHolderFixed() {
     clear();
@@ -51,8 +126,13 @@ void* MemoryHolderFixed::malloc_exe(unsigned int size, int align) {
     if (align < static_cast<int>(WORD_SIZE)) align = WORD_SIZE;
 
     char* wordPtr = nullptr;
-    MHPageHeaderFixed* page = choosePage(size, align, &wordPtr);
+    bool isNewPage = false;
+    MHPageHeaderFixed* page = choosePage(size, align, &wordPtr, &isNewPage);
     if (!page) return nullptr;
+    // The page leaves the list while its rest changes and comes back at its
+    // new place: behind every page with more rest, before those with as much
+    // or less, which is where moving it down one place at a time would put it.
+    if (!isNewPage) unlinkPage(page);
 
     char* block = wordPtr + WORD_SIZE;
     unpoisonMemory(block, size);
@@ -61,9 +141,10 @@ void* MemoryHolderFixed::malloc_exe(unsigned int size, int align) {
     page->restSize = static_cast<unsigned int>(page->endPtr - page->startPtr);
 
     if (page->restSize < FULL_PAGE_REST) {
-        moveToFullPages(page);
+        page->nextPage = fullPages;
+        fullPages = page;
     } else {
-        restoreOrder(page);
+        linkPage(page);
     }
     return block;
 }
@@ -75,8 +156,9 @@ void MemoryHolderFixed::clear() {
     clear_exe(fullPages);
     pages = nullptr;
     fullPages = nullptr;
+    lastPage = nullptr;
+    treeRoot = nullptr;
 }
-
 void MemoryHolderFixed::healthCheck() {
     checkPages(pages);
     checkPages(fullPages);
@@ -111,10 +193,11 @@ char* MemoryHolderFixed::getAvailablePtr(MHPageHeaderFixed* page, unsigned int s
     return reinterpret_cast<char*>(candidate - WORD_SIZE);
 }
 
-// Makes a page with room for a block of size bytes at a multiple of align and
-// puts it at the head of the list. Answers the back-pointer word of its first
-// block, or null when the page size would overflow or the allocator gives nothing.
-char* MemoryHolderFixed::createNewPage(unsigned int size, int align) {
+// Makes a page with room for a block of size bytes at a multiple of align,
+// not yet in any list. Answers it with the back-pointer word of its first
+// block in wordPtr, or null when the page size would overflow or the
+// allocator gives nothing.
+MHPageHeaderFixed* MemoryHolderFixed::createNewPage(unsigned int size, int align, char** wordPtr) {
     unsigned long long neededBytes = static_cast<unsigned long long>(size) +
                                      static_cast<unsigned int>(align) + PAGE_HEADER_RESERVE + WORD_SIZE;
     if (neededBytes > UINT_MAX) return nullptr;
@@ -133,9 +216,8 @@ char* MemoryHolderFixed::createNewPage(unsigned int size, int align) {
     page->restSize = static_cast<unsigned int>(page->endPtr - page->startPtr);
     poisonMemory(memory + sizeof(MHPageHeaderFixed), pageBytes - sizeof(MHPageHeaderFixed));
 
-    page->nextPage = pages;
-    pages = page;
-    return page->startPtr;
+    *wordPtr = page->startPtr;
+    return page;
 }
 
 // Gives every page along the list back to the allocator.
@@ -150,16 +232,26 @@ void MemoryHolderFixed::clear_exe(MHPageHeaderFixed* page) {
 
 // The page a block of size bytes goes to, with the block's back-pointer word
 // in wordPtr: the fullest page of the leading run of pages that fit (the list
-// runs from the largest rest down), or a new page when the head has no room.
-MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, char** wordPtr) {
+// runs from the largest rest down), or a new page (*isNewPage) when the head
+// has no room.
+//
+// Every page whose rest covers the block, its word and the largest alignment
+// gap fits whatever its start, so the run reaches at least the last of those;
+// the tree finds it at once, and only the pages behind it, whose rest lies
+// within align - 1 bytes of that bound, are tried one by one.
+MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, char** wordPtr,
+                                                 bool* isNewPage) {
     char* headWord = pages ? getAvailablePtr(pages, size, align) : nullptr;
     if (!headWord) {
-        *wordPtr = createNewPage(size, align);
-        return *wordPtr ? pages : nullptr;
+        *isNewPage = true;
+        return createNewPage(size, align, wordPtr);
     }
 
-    MHPageHeaderFixed* chosenPage = pages;
-    *wordPtr = headWord;
+    const unsigned long long sureFit = static_cast<unsigned long long>(size) + WORD_SIZE + align - 1;
+    MHPageHeaderFixed* firstUnsure = firstPageWithRestBelow(sureFit);
+    MHPageHeaderFixed* chosenPage = firstUnsure ? firstUnsure->prevPage : lastPage;
+    if (!chosenPage) chosenPage = pages;
+    *wordPtr = chosenPage == pages ? headWord : getAvailablePtr(chosenPage, size, align);
     while (chosenPage->nextPage) {
         char* nextWord = getAvailablePtr(chosenPage->nextPage, size, align);
         if (!nextWord) break;
@@ -169,43 +261,83 @@ MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, c
     return chosenPage;
 }
 
-// Unlinks page from the pages with room and puts it at the head of the full pages.
-void MemoryHolderFixed::moveToFullPages(MHPageHeaderFixed* page) {
-    MHPageHeaderFixed* prevPage = findPrevPage(page);
+// The first page of the list whose rest is below restLimit, or null.
+MHPageHeaderFixed* MemoryHolderFixed::firstPageWithRestBelow(unsigned long long restLimit) const {
+    MHPageHeaderFixed* found = nullptr;
+    MHPageHeaderFixed* cursor = treeRoot;
+    while (cursor) {
+        if (cursor->restSize < restLimit) {
+            found = cursor;
+            cursor = nodeOf(cursor)->left;
+        } else {
+            cursor = nodeOf(cursor)->right;
+        }
+    }
+    return found;
+}
+
+// Puts page, whose rest is at least 32 bytes, into the list and the tree:
+// before the first page with as much rest or less.
+void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
+    PageNode* node = nodeOf(page);
+    unpoisonMemory(node, sizeof(PageNode));
+    node->left = nullptr;
+    node->right = nullptr;
+    node->stamp = nextStamp();
+    priorityState ^= priorityState << 13;
+    priorityState ^= priorityState >> 17;
+    priorityState ^= priorityState << 5;
+    node->priority = priorityState;
+
+    MHPageHeaderFixed* nextPage = firstPageWithRestBelow(static_cast<unsigned long long>(page->restSize) + 1);
+    MHPageHeaderFixed* prevPage = nextPage ? nextPage->prevPage : lastPage;
+    page->nextPage = nextPage;
+    page->prevPage = prevPage;
     if (prevPage) {
-        prevPage->nextPage = page->nextPage;
+        prevPage->nextPage = page;
+    } else {
+        pages = page;
+    }
+    if (nextPage) {
+        nextPage->prevPage = page;
+    } else {
+        lastPage = page;
+    }
+
+    MHPageHeaderFixed* before = nullptr;
+    MHPageHeaderFixed* after = nullptr;
+    splitTree(treeRoot, page, &before, &after);
+    treeRoot = mergeTrees(mergeTrees(before, page), after);
+}
+
+// Takes page out of the list and the tree; its node's bytes are free page space again.
+void MemoryHolderFixed::unlinkPage(MHPageHeaderFixed* page) {
+    treeRoot = eraseFromTree(treeRoot, page);
+    poisonMemory(nodeOf(page), sizeof(PageNode));
+
+    if (page->prevPage) {
+        page->prevPage->nextPage = page->nextPage;
     } else {
         pages = page->nextPage;
     }
-    page->nextPage = fullPages;
-    fullPages = page;
+    if (page->nextPage) {
+        page->nextPage->prevPage = page->prevPage;
+    } else {
+        lastPage = page->prevPage;
+    }
+    page->nextPage = nullptr;
+    page->prevPage = nullptr;
 }
 
-// Moves page down the list, one place at a time, while the page after it has
-// a larger rest.
-void MemoryHolderFixed::restoreOrder(MHPageHeaderFixed* page) {
-    MHPageHeaderFixed* prevPage = findPrevPage(page);
-    MHPageHeaderFixed* nextPage = page->nextPage;
-    while (nextPage && nextPage->restSize > page->restSize) {
-        if (prevPage) {
-            prevPage->nextPage = nextPage;
-        } else {
-            pages = nextPage;
-        }
-        page->nextPage = nextPage->nextPage;
-        nextPage->nextPage = page;
-        prevPage = nextPage;
-        nextPage = page->nextPage;
+// A stamp larger than every stamp in the tree. When the counter would wrap,
+// the pages are renumbered in their order first, which keeps the tree valid.
+unsigned int MemoryHolderFixed::nextStamp() {
+    if (stampCounter == UINT_MAX) {
+        stampCounter = 0;
+        for (MHPageHeaderFixed* page = lastPage; page; page = page->prevPage)
+            nodeOf(page)->stamp = ++stampCounter;
     }
-}
-
-// The page before page in the pages with room; null when page is the head.
-MHPageHeaderFixed* MemoryHolderFixed::findPrevPage(MHPageHeaderFixed* page) {
-    MHPageHeaderFixed* prevPage = nullptr;
-    for (MHPageHeaderFixed* cursor = pages; cursor && cursor != page; cursor = cursor->nextPage) {
-        prevPage = cursor;
-    }
-    return prevPage;
+    return ++stampCounter;
 }
 
 }  // namespace kinemo

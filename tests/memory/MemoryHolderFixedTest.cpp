@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kinemo/memory/APageHeader.h"
 #include "kinemo/memory/MHPageHeaderFixed.h"
@@ -369,6 +372,103 @@ TEST_F(FixedHolderTest, BlockThatDoesNotFitTheRestOfAPageNeverSpillsPastItsEnd) 
     MHPageHeaderFixed* otherPage = pageOf(other.malloc_exe(96, W));
     void* spill = other.malloc_exe(otherPage->restSize - W + 1, W);  // one byte too many
     EXPECT_NE(pageOf(spill), otherPage);
+}
+
+// The page walk the holder must reproduce, kept over plain records: the pages
+// with room in a list ordered by rest, largest first; a block goes to the last
+// page of the leading run of pages that fit, or to a new page when the head
+// does not fit; then the page sinks past every page with more rest, or leaves
+// the list when its rest is below 32 bytes.
+class PageWalkModel {
+public:
+    struct Page {
+        std::uintptr_t start;  // first free byte
+        std::uintptr_t end;
+        std::uintptr_t base;
+    };
+
+    // The block for size bytes at align (at least W); newPage gives the
+    // address of the page a new page request of that many bytes got.
+    std::uintptr_t allocate(unsigned int size, unsigned int align, std::uintptr_t newPageBase,
+                            unsigned int pageSize, bool* madeNewPage) {
+        std::size_t chosen = 0;
+        std::uintptr_t word = 0;
+        *madeNewPage = list.empty() || !fits(list[0], size, align, &word);
+        if (*madeNewPage) {
+            unsigned int bytes = std::max(size + align + 64 + W, pageSize);
+            std::uintptr_t first = (newPageBase + 64 + align - 1) & ~std::uintptr_t(align - 1);
+            list.insert(list.begin(), Page{first - W, newPageBase + bytes, newPageBase});
+        } else {
+            std::uintptr_t nextWord = 0;
+            while (chosen + 1 < list.size() && fits(list[chosen + 1], size, align, &nextWord)) {
+                ++chosen;
+                word = nextWord;
+            }
+        }
+        if (*madeNewPage) word = list[0].start;
+        Page page = list[chosen];
+        page.start = word + W + size;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(chosen));
+        if (page.end - page.start >= 32) {
+            std::size_t place = chosen;
+            while (place < list.size() && rest(list[place]) > rest(page)) ++place;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), page);
+        }
+        return word + W;
+    }
+
+    static std::uintptr_t rest(const Page& page) { return page.end - page.start; }
+
+    std::vector<Page> list;
+
+private:
+    static bool fits(const Page& page, unsigned int size, unsigned int align, std::uintptr_t* word) {
+        std::uintptr_t candidate = (page.start + W + align - 1) & ~std::uintptr_t(align - 1);
+        if (candidate + size > page.end) return false;
+        *word = candidate - W;
+        return true;
+    }
+};
+
+// Thousands of blocks of mixed sizes and alignments, with many equal sizes so
+// that pages tie on their rest: every block lies where the walk puts it, and
+// the list of pages with room is the walk's list, in the same order.
+TEST_F(FixedHolderTest, EveryBlockGoesWhereThePageWalkPutsItAmongManyPages) {
+    for (unsigned int pageSize : {1024u, 8192u}) {
+        SCOPED_TRACE(pageSize);
+        MemoryHolderFixed holder(LDAllocator::MAIN, "walk", pageSize);
+        PageWalkModel model;
+        std::mt19937 random(pageSize);
+        const unsigned int aligns[] = {W, W, W, 16, 32};
+        for (int step = 0; step < 4000; ++step) {
+            unsigned int kind = random() % 10;
+            unsigned int size = kind < 6   ? random() % 97
+                                : kind < 9 ? pageSize / 8 * 5 + 4 * (random() % 4)
+                                           : pageSize + random() % 100;
+            unsigned int align = aligns[random() % 5];
+            std::size_t requestsBefore = allocator.requests.size();
+
+            std::uintptr_t block = reinterpret_cast<std::uintptr_t>(holder.malloc_exe(size, align));
+
+            bool holderMadePage = allocator.requests.size() != requestsBefore;
+            std::uintptr_t newBase =
+                holderMadePage ? reinterpret_cast<std::uintptr_t>(allocator.requests.back().ptr) : 0;
+            bool modelMadePage = false;
+            ASSERT_EQ(block, model.allocate(size, align, newBase, pageSize, &modelMadePage)) << step;
+            ASSERT_EQ(holderMadePage, modelMadePage) << step;
+            if (step % 50 == 0 || step > 3900) {
+                MHPageHeaderFixed* page = holder.getPages();
+                for (const PageWalkModel::Page& expected : model.list) {
+                    ASSERT_NE(page, nullptr) << step;
+                    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(page), expected.base) << step;
+                    ASSERT_EQ(page->restSize, PageWalkModel::rest(expected)) << step;
+                    page = page->nextPage;
+                }
+                ASSERT_EQ(page, nullptr) << step;
+            }
+        }
+        EXPECT_GT(model.list.size(), 100u);
+    }
 }
 
 }  // namespace
