@@ -1,5 +1,7 @@
 #include "kinemo/io/ByteBuffer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "kinemo/memory/UtMemory.h"
@@ -18,6 +20,31 @@ const int NUM_BYTES_MAX = 4;
 // Vector storage of a null MemoryParam comes from the temporary memory.
 MemoryParam* storageFor(MemoryParam* memParam) {
     return memParam != nullptr ? memParam : UtMemory::tmpMemoryParam;
+}
+
+// Copies count words of wordSize bytes (4 or 8) from the file's big-endian
+// order into host order: as they are on a big-endian processor, byte-reversed
+// per word otherwise. One pass over contiguous memory the compiler can vectorise.
+void copyWordsToHostOrder(void* destination, const char* source, int count, int wordSize) {
+    const std::size_t byteCount = static_cast<std::size_t>(count) * static_cast<std::size_t>(wordSize);
+    std::memcpy(destination, source, byteCount);
+    if (ByteBuffer::isBigEndianSys) return;
+    unsigned char* bytes = static_cast<unsigned char*>(destination);
+    if (wordSize == 4) {
+        for (int index = 0; index < count; ++index) {
+            std::uint32_t word;
+            std::memcpy(&word, bytes + 4 * static_cast<std::size_t>(index), 4);
+            word = __builtin_bswap32(word);
+            std::memcpy(bytes + 4 * static_cast<std::size_t>(index), &word, 4);
+        }
+    } else {
+        for (int index = 0; index < count; ++index) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 8 * static_cast<std::size_t>(index), 8);
+            word = __builtin_bswap64(word);
+            std::memcpy(bytes + 8 * static_cast<std::size_t>(index), &word, 8);
+        }
+    }
 }
 
 }  // namespace
@@ -49,6 +76,10 @@ bool ByteBuffer::hasBytes(int n) const {
 void ByteBuffer::readOrdered(int n) {
     if (isBigEndianSys) {
         std::memcpy(scratch, readPos, n);
+    } else if (n == 4) {
+        copyWordsToHostOrder(scratch, readPos, 1, 4);
+    } else if (n == 8) {
+        copyWordsToHostOrder(scratch, readPos, 1, 8);
     } else {
         for (int byteIndex = 0; byteIndex < n; ++byteIndex) scratch[byteIndex] = readPos[n - 1 - byteIndex];
     }
@@ -188,10 +219,8 @@ int* ByteBuffer::readArrayInt(MemoryParam* memParam, int* count) {
     int* values =
         static_cast<int*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
     if (values == nullptr) return nullptr;
-    for (int index = 0; index < elementCount; ++index) {
-        readOrdered(4);
-        std::memcpy(&values[index], scratch, 4);
-    }
+    copyWordsToHostOrder(values, readPos, elementCount, 4);
+    readPos += 4LL * elementCount;
     *count = elementCount;
     return values;
 }
@@ -219,10 +248,8 @@ float* ByteBuffer::readArrayFloat(MemoryParam* memParam, int* count) {
     float* values =
         static_cast<float*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 4u));
     if (values == nullptr) return nullptr;
-    for (int index = 0; index < elementCount; ++index) {
-        readOrdered(4);
-        std::memcpy(&values[index], scratch, 4);
-    }
+    copyWordsToHostOrder(values, readPos, elementCount, 4);
+    readPos += 4LL * elementCount;
     *count = elementCount;
     return values;
 }
@@ -234,7 +261,13 @@ double* ByteBuffer::readArrayDouble(MemoryParam* memParam, int* count) {
     double* values =
         static_cast<double*>(UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 8u));
     if (values == nullptr) return nullptr;
-    for (int index = 0; index < elementCount; ++index) values[index] = readDouble();
+    if (8LL * elementCount <= getRemaining()) {
+        copyWordsToHostOrder(values, readPos, elementCount, 8);
+        readPos += 8LL * elementCount;
+    } else {
+        // Element by element, so that every missing one is its own range error.
+        for (int index = 0; index < elementCount; ++index) values[index] = readDouble();
+    }
     *count = elementCount;
     return values;
 }
@@ -249,10 +282,8 @@ LDVector<int>* ByteBuffer::readArrayIntAsVector(MemoryParam* memParam) {
         readPos += 4LL * elementCount;
         return values;
     }
-    for (int index = 0; index < elementCount; ++index) {
-        readOrdered(4);
-        std::memcpy(&(*values)[index], scratch, 4);
-    }
+    if (elementCount > 0) copyWordsToHostOrder(&(*values)[0], readPos, elementCount, 4);
+    readPos += 4LL * elementCount;
     return values;
 }
 
@@ -262,6 +293,12 @@ LDVector<float>* ByteBuffer::readArrayFloatAsVector(MemoryParam* memParam) {
     LDVector<float>* values =
         new (memParam) LDVector<float>(storageFor(memParam), elementCount, elementCount, false);
     if (values == nullptr) return nullptr;
+    if (values->size() == elementCount && 4LL * elementCount <= getRemaining()) {
+        if (elementCount > 0) copyWordsToHostOrder(&(*values)[0], readPos, elementCount, 4);
+        readPos += 4LL * elementCount;
+        return values;
+    }
+    // Element by element, so that every missing one is its own range error.
     for (int index = 0; index < elementCount; ++index) {
         const float value = readFloat();
         if (index < values->size()) (*values)[index] = value;
@@ -275,6 +312,12 @@ LDVector<double>* ByteBuffer::readArrayDoubleAsVector(MemoryParam* memParam) {
     LDVector<double>* values =
         new (memParam) LDVector<double>(storageFor(memParam), elementCount, elementCount, false);
     if (values == nullptr) return nullptr;
+    if (values->size() == elementCount && 8LL * elementCount <= getRemaining()) {
+        if (elementCount > 0) copyWordsToHostOrder(&(*values)[0], readPos, elementCount, 8);
+        readPos += 8LL * elementCount;
+        return values;
+    }
+    // Element by element, so that every missing one is its own range error.
     for (int index = 0; index < elementCount; ++index) {
         const double value = readDouble();
         if (index < values->size()) (*values)[index] = value;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,99 @@ TEST_F(ByteBufferTest, ArrayCountPastTheEndReadsAsEmpty) {
     delete doubles;
     EXPECT_EQ(errorsOf(illegal),
               (std::vector<std::string>{"[1] illegal size of array", "[2] illegal size of array"}));
+}
+
+// Long arrays go through the bulk copy and byte reversal: every element of
+// every form has the bits its four (or eight) big-endian bytes spell, however
+// many elements there are, and the position ends right after the data.
+TEST_F(ByteBufferTest, LongArraysKeepTheBitsOfEveryElement) {
+    for (int elementCount : {1, 3, 4, 37, 130}) {
+        SCOPED_TRACE(elementCount);
+        std::vector<std::uint8_t> words;  // word i: i, 0x80 | i, 0x40 + i, 3 * i
+        for (int i = 0; i < 2 * elementCount; ++i) {
+            for (int value : {i, 0x80 | i, 0x40 + i, 3 * i})
+                words.push_back(static_cast<std::uint8_t>(value));
+        }
+        auto wordAt = [&](int i) {
+            return static_cast<std::uint32_t>(words[4 * i]) << 24 |
+                   static_cast<std::uint32_t>(words[4 * i + 1]) << 16 |
+                   static_cast<std::uint32_t>(words[4 * i + 2]) << 8 | words[4 * i + 3];
+        };
+        auto arrayOf = [&](int wordsPerElement) {
+            ModelWriter writer;
+            writer.writeNum(elementCount);
+            std::vector<char> data(writer.getData(), writer.getData() + writer.getSize());
+            data.insert(data.end(), words.begin(), words.begin() + 4 * wordsPerElement * elementCount);
+            return data;
+        };
+        std::vector<char> single = arrayOf(1);
+        std::vector<char> twice = arrayOf(2);
+        const int end32 = static_cast<int>(single.size());
+        const int end64 = static_cast<int>(twice.size());
+
+        int count = -1;
+        ByteBuffer intBuffer(single.data(), end32);
+        int* ints = intBuffer.readArrayInt(nullptr, &count);
+        ASSERT_EQ(count, elementCount);
+        ByteBuffer shortBuffer(single.data(), end32);
+        unsigned short* shorts = shortBuffer.readArrayIntAsUShort(nullptr, &count);
+        ByteBuffer floatBuffer(single.data(), end32);
+        float* floats = floatBuffer.readArrayFloat(nullptr, &count);
+        ByteBuffer intVectorBuffer(single.data(), end32);
+        LDVector<int>* intVector = intVectorBuffer.readArrayIntAsVector(UtMemory::tmpMemoryParam);
+        ByteBuffer floatVectorBuffer(single.data(), end32);
+        LDVector<float>* floatVector = floatVectorBuffer.readArrayFloatAsVector(UtMemory::tmpMemoryParam);
+        ByteBuffer doubleBuffer(twice.data(), end64);
+        double* doubles = doubleBuffer.readArrayDouble(nullptr, &count);
+        ByteBuffer doubleVectorBuffer(twice.data(), end64);
+        LDVector<double>* doubleVector = doubleVectorBuffer.readArrayDoubleAsVector(UtMemory::tmpMemoryParam);
+
+        for (int i = 0; i < elementCount; ++i) {
+            SCOPED_TRACE(i);
+            std::uint32_t expected = wordAt(i);
+            std::uint64_t expected64 = static_cast<std::uint64_t>(wordAt(2 * i)) << 32 | wordAt(2 * i + 1);
+            std::uint32_t bits = 0;
+            ASSERT_EQ(static_cast<std::uint32_t>(ints[i]), expected);
+            ASSERT_EQ(shorts[i], expected & 0xFFFF);
+            std::memcpy(&bits, &floats[i], 4);
+            ASSERT_EQ(bits, expected);
+            ASSERT_EQ(static_cast<std::uint32_t>((*intVector)[i]), expected);
+            std::memcpy(&bits, &(*floatVector)[i], 4);
+            ASSERT_EQ(bits, expected);
+            std::uint64_t bits64 = 0;
+            std::memcpy(&bits64, &doubles[i], 8);
+            ASSERT_EQ(bits64, expected64);
+            std::memcpy(&bits64, &(*doubleVector)[i], 8);
+            ASSERT_EQ(bits64, expected64);
+        }
+        for (ByteBuffer* buffer :
+             {&intBuffer, &shortBuffer, &floatBuffer, &intVectorBuffer, &floatVectorBuffer})
+            EXPECT_EQ(buffer->getPosition(), end32);
+        EXPECT_EQ(doubleBuffer.getPosition(), end64);
+        EXPECT_EQ(doubleVectorBuffer.getPosition(), end64);
+        UtMemory::free_exe(ints);
+        UtMemory::free_exe(shorts);
+        UtMemory::free_exe(floats);
+        UtMemory::free_exe(doubles);
+        delete intVector;
+        delete floatVector;
+        delete doubleVector;
+    }
+}
+
+// A double array whose last element is cut off still reads the whole
+// elements and reports the missing one.
+TEST_F(ByteBufferTest, DoubleArrayCutShortReadsWhatIsThere) {
+    ModelWriter writer;
+    writer.writeDoubleArray({1.5, -2.0, 4.0});
+    std::vector<char> data(writer.getData(), writer.getData() + writer.getSize() - 1);
+    ByteBuffer buffer(data.data(), static_cast<int>(data.size()));
+    int count = -1;
+    double* doubles = buffer.readArrayDouble(nullptr, &count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(doubles[0], 1.5);
+    EXPECT_EQ(doubles[1], -2.0);
+    EXPECT_EQ(doubles[2], 0.0);
+    EXPECT_EQ(errorsOf(buffer), std::vector<std::string>{"[17] range error"});
+    UtMemory::free_exe(doubles);
 }
