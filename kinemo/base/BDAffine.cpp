@@ -10,6 +10,7 @@
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/PivotManager.h"
+#include "kinemo/param/UtInterpolate.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtMath.h"
 
@@ -155,13 +156,12 @@ void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* context) {
     if (!pivotManager->checkParamUpdated(ctx)) return;
     BDAffineContext* affineContext = static_cast<BDAffineContext*>(context);
 
+    // One search serves the opacity and the key values.
     bool outOfRange = false;
-    int interpolationCount = pivotManager->calcPivotValue(ctx, &outOfRange);
+    const int n = UtInterpolate::locateCorners(ctx, *pivotManager, &outOfRange);
     affineContext->outOfRange = outOfRange;
-    interpolateOpacity(ctx, pivotManager, affineContext, &outOfRange);
-    pivotManager->calcPivotIndexies(ctx.tmpPivotTableIndices, ctx.tmpPivotWeights, interpolationCount);
-    blendKeyValues(ctx, PivotManager::tableInterpolationCount(interpolationCount),
-                   *affineContext->interpolatedAffine);
+    blendOpacity(ctx, n, affineContext);
+    blendKeyValues(ctx, n, *affineContext->interpolatedAffine);
 }
 
 void BDAffine::blendKeyValues(ModelContext& ctx, int n, AffineEnt& blended) {

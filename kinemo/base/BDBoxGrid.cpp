@@ -291,11 +291,13 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* context) {
     if (!pivotManager->checkParamUpdated(ctx)) return;
     BDBoxGridContext* gridContext = static_cast<BDBoxGridContext*>(context);
 
+    // One search serves the grid and the opacity.
     bool outOfRange = false;
-    UtInterpolate::interpolatePoints(ctx, *pivotManager, &outOfRange, (col + 1) * (row + 1), *pivotPoints,
-                                     gridContext->interpolatedPoints, 0, 2);
+    const int n = UtInterpolate::locateCorners(ctx, *pivotManager, &outOfRange);
+    UtInterpolate::blendPoints(ctx, n, (col + 1) * (row + 1), *pivotPoints, gridContext->interpolatedPoints,
+                               0, 2);
     gridContext->outOfRange = outOfRange;
-    interpolateOpacity(ctx, pivotManager, gridContext, &outOfRange);
+    blendOpacity(ctx, n, gridContext);
 }
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {

@@ -41,6 +41,11 @@ void IBaseData::interpolateOpacity(ModelContext& ctx, PivotManager* pivotManager
         UtInterpolate::interpolateFloat(ctx, *pivotManager, outOfRange, *pivotOpacity);
 }
 
+void IBaseData::blendOpacity(ModelContext& ctx, int n, IBaseContext* context) {
+    context->interpolatedOpacity =
+        (pivotOpacity == nullptr) ? 1.0f : UtInterpolate::blendFloat(ctx, n, *pivotOpacity);
+}
+
 bool IBaseData::needTransform() {
     if (targetBaseDataID == nullptr) return false;
     return targetBaseDataID != BaseDataID::getDstBaseId();

@@ -66,6 +66,9 @@ public:
     // pivots, never clears it.
     void interpolateOpacity(ModelContext& ctx, PivotManager* pivotManager, IBaseContext* context,
                             bool* outOfRange);
+    // The same from the corner tables a UtInterpolate::locateCorners on the
+    // deformer's own pivotManager just filled, with its answer n.
+    void blendOpacity(ModelContext& ctx, int n, IBaseContext* context);
 
     // True when the deformer has a real parent deformer; false when the parent is
     // the canvas (parent identifier null or "DST_BASE").

@@ -206,12 +206,9 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
     DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
     if (!needsBlend(ctx, context)) return;
 
-    IDrawData::setupInterpolate(ctx, context);
+    const int n = interpolateDrawOrderAndOpacity(ctx, context);
     if (context->outOfRange) return;
-
-    bool pointsOutOfRange = false;
-    UtInterpolate::interpolatePoints(ctx, *pivotManager, &pointsOutOfRange, numPts, *pivotPoints,
-                                     context->interpolatedPoints, 0, 2);
+    UtInterpolate::blendPoints(ctx, n, numPts, *pivotPoints, context->interpolatedPoints, 0, 2);
 }
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {

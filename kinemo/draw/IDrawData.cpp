@@ -36,13 +36,17 @@ void IDrawData::readV2(BReader& reader, MemoryParam* memParam) {
 }
 
 void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) {
+    interpolateDrawOrderAndOpacity(ctx, context);
+}
+
+int IDrawData::interpolateDrawOrderAndOpacity(ModelContext& ctx, IDrawContext* context) {
     context->outOfRange = false;
-    context->interpolatedDrawOrder =
-        UtInterpolate::interpolateInt(ctx, *pivotManager, &context->outOfRange, *pivotDrawOrder);
+    const int n = UtInterpolate::locateCorners(ctx, *pivotManager, &context->outOfRange);
+    context->interpolatedDrawOrder = UtInterpolate::blendInt(ctx, n, *pivotDrawOrder);
     // Out of range, the drawable is not drawn: its opacity may keep last frame's value.
-    if (context->outOfRange) return;
-    context->interpolatedOpacity =
-        UtInterpolate::interpolateFloat(ctx, *pivotManager, &context->outOfRange, *pivotOpacity);
+    if (context->outOfRange) return n;
+    context->interpolatedOpacity = UtInterpolate::blendFloat(ctx, n, *pivotOpacity);
+    return n;
 }
 
 void IDrawData::setupTransform(ModelContext&, IDrawContext*) {}

@@ -53,6 +53,10 @@ public:
     // with one key per key form (the loader verifies this for files). Subclasses
     // call it in the frames they decide to blend and then blend their own keys.
     virtual void setupInterpolate(ModelContext& ctx, IDrawContext* context);
+    // What setupInterpolate does, answering the number of between-pivot
+    // parameters of the search it ran (UtInterpolate::locateCorners), so that a
+    // subclass blends its own keys from the same corner tables.
+    int interpolateDrawOrderAndOpacity(ModelContext& ctx, IDrawContext* context);
     // Hook for mapping the blended values through the parent; empty here.
     virtual void setupTransform(ModelContext& ctx, IDrawContext* context);
     // Paints the drawable with the renderer.

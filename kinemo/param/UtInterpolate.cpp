@@ -248,7 +248,10 @@ int UtInterpolate::locateCorners(ModelContext& ctx, PivotManager& pivotManager, 
 
 int UtInterpolate::interpolateInt(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange,
                                   LDVector<int>& values) {
-    int n = locateCorners(ctx, pivotManager, outOfRange);
+    return blendInt(ctx, locateCorners(ctx, pivotManager, outOfRange), values);
+}
+
+int UtInterpolate::blendInt(ModelContext& ctx, int n, LDVector<int>& values) {
     const int* v = values.getPtr();
     const unsigned short* I = ctx.tmpPivotTableIndices;
     const float* t = ctx.tmpPivotWeights;
@@ -270,7 +273,10 @@ int UtInterpolate::interpolateInt(ModelContext& ctx, PivotManager& pivotManager,
 
 float UtInterpolate::interpolateFloat(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange,
                                       LDVector<float>& values) {
-    int n = locateCorners(ctx, pivotManager, outOfRange);
+    return blendFloat(ctx, locateCorners(ctx, pivotManager, outOfRange), values);
+}
+
+float UtInterpolate::blendFloat(ModelContext& ctx, int n, LDVector<float>& values) {
     const float* v = values.getPtr();
     const unsigned short* I = ctx.tmpPivotTableIndices;
     const float* t = ctx.tmpPivotWeights;
@@ -293,7 +299,12 @@ float UtInterpolate::interpolateFloat(ModelContext& ctx, PivotManager& pivotMana
 void UtInterpolate::interpolatePoints(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange,
                                       int numPts, LDVector<float*>& pivotPoints, float* dstPoints,
                                       int ptOffset, int ptStep) {
-    int n = locateCorners(ctx, pivotManager, outOfRange);
+    blendPoints(ctx, locateCorners(ctx, pivotManager, outOfRange), numPts, pivotPoints, dstPoints, ptOffset,
+                ptStep);
+}
+
+void UtInterpolate::blendPoints(ModelContext& ctx, int n, int numPts, LDVector<float*>& pivotPoints,
+                                float* dstPoints, int ptOffset, int ptStep) {
     const unsigned short* I = ctx.tmpPivotTableIndices;
     const float* t = ctx.tmpPivotWeights;
     PointDestination dst = {dstPoints, ptOffset, ptStep};

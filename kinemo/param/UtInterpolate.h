@@ -41,10 +41,19 @@ public:
     static void interpolatePoints(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange, int numPts,
                                   LDVector<float*>& pivotPoints, float* dstPoints, int ptOffset, int ptStep);
 
-private:
-    // Runs the pivot search and fills ctx's scratch tables; answers the number of
-    // between-pivot parameters the tables hold.
+    // The pivot search of the operations above on its own: locates the
+    // parameters and fills ctx's scratch tables; answers n, the number of
+    // between-pivot parameters the tables hold. An object that blends several
+    // properties searches once and blends each with the operations below, which
+    // give the same results as the ones above.
     static int locateCorners(ModelContext& ctx, PivotManager& pivotManager, bool* outOfRange);
+
+    // The blends of interpolateInt, interpolateFloat and interpolatePoints from
+    // the tables the last locateCorners on ctx filled, with its answer n.
+    static int blendInt(ModelContext& ctx, int n, LDVector<int>& values);
+    static float blendFloat(ModelContext& ctx, int n, LDVector<float>& values);
+    static void blendPoints(ModelContext& ctx, int n, int numPts, LDVector<float*>& pivotPoints,
+                            float* dstPoints, int ptOffset, int ptStep);
 };
 
 }  // namespace kinemo
