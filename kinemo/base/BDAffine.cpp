@@ -1,6 +1,7 @@
 #include "kinemo/base/BDAffine.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kinemo/base/AffineEnt.h"
 #include "kinemo/base/BDAffineContext.h"
@@ -162,6 +163,7 @@ void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* context) {
     affineContext->outOfRange = outOfRange;
     blendOpacity(ctx, n, affineContext);
     blendKeyValues(ctx, n, *affineContext->interpolatedAffine);
+    ++affineContext->keyValueVersion;
 }
 
 void BDAffine::blendKeyValues(ModelContext& ctx, int n, AffineEnt& blended) {
@@ -207,6 +209,11 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* context) {
     if (!needTransform()) {
         affineContext->totalScale = blended->scaleX;
         affineContext->totalOpacity = affineContext->interpolatedOpacity;
+        // The blended frame is what transformPoints uses.
+        if (ctx.needSetup || affineContext->mappedKeyValueVersion != affineContext->keyValueVersion) {
+            affineContext->mappedKeyValueVersion = affineContext->keyValueVersion;
+            ++affineContext->mappingVersion;
+        }
         return;
     }
     int parentIndex = findParentIndex(ctx, *affineContext);
@@ -221,7 +228,18 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* context) {
         affineContext->available = false;
         return;
     }
-    carryFrameThroughParent(ctx, parent, parentContext, *affineContext);
+    if (ctx.needSetup || !affineContext->frameCarried ||
+        affineContext->mappedKeyValueVersion != affineContext->keyValueVersion ||
+        affineContext->mappedParentVersion != parentContext->mappingVersion) {
+        affineContext->frameCarried = carryFrameThroughParent(ctx, parent, parentContext, *affineContext);
+        affineContext->mappedKeyValueVersion = affineContext->keyValueVersion;
+        affineContext->mappedParentVersion = parentContext->mappingVersion;
+        ++affineContext->mappingVersion;
+    } else {
+        // Neither the blended frame nor the parent's mapping changed: the carried
+        // frame stays; only the sums along the chain are taken again.
+        takeChainSums(parentContext, *affineContext);
+    }
     // The frame is carried even when the parent cannot be used this frame; only
     // the flag tells the children.
     affineContext->available = parentContext->available && !parentContext->outOfRange;
@@ -235,7 +253,7 @@ int BDAffine::findParentIndex(ModelContext& ctx, BDAffineContext& context) {
     return context.tmpBaseDataIndex;
 }
 
-void BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
+bool BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
                                        BDAffineContext& context) {
     AffineEnt* blended = context.interpolatedAffine;
     AffineEnt* transformed = context.transformedAffine;
@@ -247,8 +265,8 @@ void BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBa
     // When the parent maps every probe onto the origin there is no turn to measure:
     // the frame keeps its own rotation.
     double parentTurn = 0.0;
-    if (getDirectionOnDst(ctx, parent, parentContext, origin, probe, mappedProbe))
-        parentTurn = UtMath::getAngleNotAbs(probe, mappedProbe);
+    const bool directionFound = getDirectionOnDst(ctx, parent, parentContext, origin, probe, mappedProbe);
+    if (directionFound) parentTurn = UtMath::getAngleNotAbs(probe, mappedProbe);
 
     mapPoint(ctx, parent, parentContext, origin);
     transformed->originX = origin[0];
@@ -261,6 +279,15 @@ void BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBa
     context.totalOpacity = parentContext->totalOpacity * context.interpolatedOpacity;
     transformed->reflectX = blended->reflectX;
     transformed->reflectY = blended->reflectY;
+    return directionFound;
+}
+
+void BDAffine::takeChainSums(IBaseContext* parentContext, BDAffineContext& context) {
+    const float totalScale = parentContext->totalScale * context.transformedAffine->scaleX;
+    // The scale is part of the mapping: children must see when it changes.
+    if (std::memcmp(&totalScale, &context.totalScale, sizeof totalScale) != 0) ++context.mappingVersion;
+    context.totalScale = totalScale;
+    context.totalOpacity = parentContext->totalOpacity * context.interpolatedOpacity;
 }
 
 bool BDAffine::getDirectionOnDst(ModelContext& ctx, IBaseData* target, IBaseContext* targetCtx, float* origin,

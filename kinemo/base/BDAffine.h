@@ -107,8 +107,12 @@ private:
     void blendKeyValues(ModelContext& ctx, int interpolationCount, AffineEnt& blended);
     // Steps of setupTransform.
     int findParentIndex(ModelContext& ctx, BDAffineContext& context);
-    void carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
+    // Carries the blended frame into canvas space through parent; false when the
+    // parent's direction could not be measured (the message is printed).
+    bool carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
                                  BDAffineContext& context);
+    // totalScale and totalOpacity along the chain for a frame carried before.
+    void takeChainSums(IBaseContext* parentContext, BDAffineContext& context);
     void deleteAffines();
 
     // The deformer's pivots, which fix the layout of its key forms; owned.

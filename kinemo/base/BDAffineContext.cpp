@@ -9,7 +9,8 @@ BDAffineContext::BDAffineContext(BDAffine* affine)
     : IBaseContext(affine),
       tmpBaseDataIndex(PARENT_NOT_LOOKED_UP),
       interpolatedAffine(nullptr),
-      transformedAffine(nullptr) {}
+      transformedAffine(nullptr),
+      frameCarried(false) {}
 
 BDAffineContext::~BDAffineContext() {
     delete transformedAffine;

@@ -30,6 +30,10 @@ public:
     // The blended frame carried into canvas space; owned. Null for a deformer whose
     // parent is the canvas (its blended frame is already in canvas space).
     AffineEnt* transformedAffine;
+    // transformedAffine holds the frame carried with the inputs recorded in
+    // mappedKeyValueVersion and mappedParentVersion, and the parent's direction
+    // could be measured then. Starts false.
+    bool frameCarried;
 
 private:
     BDAffineContext(const BDAffineContext&) = delete;

@@ -298,6 +298,7 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* context) {
                                0, 2);
     gridContext->outOfRange = outOfRange;
     blendOpacity(ctx, n, gridContext);
+    ++gridContext->keyValueVersion;
 }
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {
@@ -306,6 +307,11 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {
 
     if (!needTransform()) {
         gridContext->totalOpacity = gridContext->interpolatedOpacity;
+        // The blended grid is what transformPoints uses.
+        if (ctx.needSetup || gridContext->mappedKeyValueVersion != gridContext->keyValueVersion) {
+            gridContext->mappedKeyValueVersion = gridContext->keyValueVersion;
+            ++gridContext->mappingVersion;
+        }
         return;
     }
     int parentIndex = findParentIndex(ctx, *gridContext);
@@ -323,8 +329,16 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {
     }
     gridContext->totalScale = parentContext->totalScale;
     gridContext->totalOpacity = parentContext->totalOpacity * gridContext->interpolatedOpacity;
-    parent->transformPoints(ctx, parentContext, gridContext->interpolatedPoints,
-                            gridContext->transformedPoints, (col + 1) * (row + 1), 0, 2);
+    // The grid in canvas space stays while neither the blended grid nor the
+    // parent's mapping changed.
+    if (ctx.needSetup || gridContext->mappedKeyValueVersion != gridContext->keyValueVersion ||
+        gridContext->mappedParentVersion != parentContext->mappingVersion) {
+        parent->transformPoints(ctx, parentContext, gridContext->interpolatedPoints,
+                                gridContext->transformedPoints, (col + 1) * (row + 1), 0, 2);
+        gridContext->mappedKeyValueVersion = gridContext->keyValueVersion;
+        gridContext->mappedParentVersion = parentContext->mappingVersion;
+        ++gridContext->mappingVersion;
+    }
     gridContext->available = true;
 }
 

@@ -9,7 +9,11 @@ IBaseContext::IBaseContext(IBaseData* baseData)
       available(true),
       totalScale(1.0f),
       interpolatedOpacity(1.0f),
-      totalOpacity(1.0f) {}
+      totalOpacity(1.0f),
+      keyValueVersion(0),
+      mappingVersion(0),
+      mappedKeyValueVersion(0),
+      mappedParentVersion(0) {}
 
 IBaseContext::~IBaseContext() {}
 

@@ -41,6 +41,21 @@ public:
     // interpolatedOpacity times the parent's totalOpacity; drawables attached to
     // the deformer take it as their parent opacity. Starts at 1.
     float totalOpacity;
+
+    // Change tracking, so that a frame maps again only what may have moved. A
+    // version is a counter that grows whenever what it stands for may have
+    // changed; a user compares it with the value it saw last time. All start at 0
+    // (ModelContext::needSetup forces the first frame's work).
+    //
+    // Frames in which setupInterpolate blended the deformer's key values.
+    unsigned long long keyValueVersion;
+    // Frames in which the deformer's transformPoints may have begun to map
+    // points differently; children compare it with the one their last mapping used.
+    unsigned long long mappingVersion;
+    // keyValueVersion and the parent's mappingVersion when the deformer was last
+    // carried through its parent (deformers with a parent only).
+    unsigned long long mappedKeyValueVersion;
+    unsigned long long mappedParentVersion;
 };
 
 }  // namespace kinemo

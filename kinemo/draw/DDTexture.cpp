@@ -209,6 +209,9 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
     const int n = interpolateDrawOrderAndOpacity(ctx, context);
     if (context->outOfRange) return;
     UtInterpolate::blendPoints(ctx, n, numPts, *pivotPoints, context->interpolatedPoints, 0, 2);
+    // A frame that only repeats the blend for the second array of double
+    // buffering gives the same vertices.
+    if (context->unchangedCount == 0) ++context->pointsVersion;
 }
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
@@ -216,6 +219,8 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
     if (!context->outOfRange) {
         IDrawData::setupTransform(ctx, context);
         if (needTransform()) transformThroughParent(ctx, context);
+    } else {
+        context->sameInputMappings = 0;
     }
     chooseOutputArray(context);
 }
@@ -228,6 +233,7 @@ void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* cont
     if (parentIndex < 0 || parentIndex >= ctx.baseDataList->size()) {
         UtDebug::error("Target BaseData[%s] is not available.", targetBaseDataID->c_str());
         context->available = false;
+        context->sameInputMappings = 0;
         return;
     }
 
@@ -235,12 +241,30 @@ void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* cont
     IBaseContext* parentContext = ctx.getBaseContext(parentIndex);
     if (parent == nullptr || parentContext == nullptr || parentContext->outOfRange) {
         context->available = false;
+        context->sameInputMappings = 0;
     } else {
-        parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints,
-                                numPts, 0, 2);
+        mapThroughParent(ctx, parent, parentContext, context);
         context->available = true;
     }
     if (parentContext != nullptr) context->baseOpacity = parentContext->totalOpacity;
+}
+
+void DDTexture::mapThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
+                                 DDTextureContext* context) {
+    const bool sameInputs = !ctx.needSetup && context->mappedPointsVersion == context->pointsVersion &&
+                            context->mappedParentVersion == parentContext->mappingVersion;
+    if (!sameInputs) {
+        context->mappedPointsVersion = context->pointsVersion;
+        context->mappedParentVersion = parentContext->mappingVersion;
+        context->sameInputMappings = 0;
+    }
+    // The array this frame writes into already holds these inputs' vertices
+    // once every array the frames rotate through has been written with them.
+    const unsigned char arraysToFill = context->doubleBuffered ? 2 : 1;
+    if (context->sameInputMappings >= arraysToFill) return;
+    parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints,
+                            numPts, 0, 2);
+    ++context->sameInputMappings;
 }
 
 void DDTexture::chooseOutputArray(DDTextureContext* context) {

@@ -8,6 +8,8 @@ namespace kinemo {
 class BReader;
 class DDTextureContext;
 class DrawParam;
+class IBaseContext;
+class IBaseData;
 class IDrawContext;
 class MemoryParam;
 class ModelContext;
@@ -136,6 +138,10 @@ private:
     // Steps of the per-frame work.
     bool needsBlend(ModelContext& ctx, DDTextureContext* context);
     void transformThroughParent(ModelContext& ctx, DDTextureContext* context);
+    // Maps the blended vertices through the parent unless the array this frame
+    // writes into already holds them for the same inputs.
+    void mapThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
+                          DDTextureContext* context);
     void chooseOutputArray(DDTextureContext* context);
 
     // Texture number handed to the renderer; -1 until read.

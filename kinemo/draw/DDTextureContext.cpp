@@ -12,7 +12,11 @@ DDTextureContext::DDTextureContext(IDrawData* drawData)
       transformedPoints(nullptr),
       drawPoints(nullptr),
       unchangedCount(0),
-      doubleBuffered(false) {}
+      doubleBuffered(false),
+      pointsVersion(0),
+      mappedPointsVersion(0),
+      mappedParentVersion(0),
+      sameInputMappings(0) {}
 
 DDTextureContext::~DDTextureContext() {
     UtMemory::free_exe(interpolatedPoints);

@@ -50,6 +50,15 @@ public:
     // buffering it keeps for its whole life, whatever the process-wide switch
     // says later.
     bool doubleBuffered;
+    // Change tracking of the mapping through the parent: pointsVersion grows in
+    // every frame whose parameters changed the blended vertices; the mapping
+    // recorded the pointsVersion and the parent's mappingVersion it used, and
+    // how many frames in a row mapped those same inputs (one array holds them
+    // after one such frame, both arrays of double buffering after two). All start at 0.
+    unsigned long long pointsVersion;
+    unsigned long long mappedPointsVersion;
+    unsigned long long mappedParentVersion;
+    unsigned char sameInputMappings;
 
 private:
     DDTextureContext(const DDTextureContext&) = delete;
