@@ -225,6 +225,12 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
     chooseOutputArray(context);
 }
 
+void DDTexture::repeatSettledFrame(ModelContext& ctx, IDrawContext* drawContext) {
+    DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
+    needsBlend(ctx, context);
+    chooseOutputArray(context);
+}
+
 void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* context) {
     if (context->tmpBaseDataIndex == DDTextureContext::NOT_LOOKED_UP) {
         context->tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);

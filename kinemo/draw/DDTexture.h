@@ -85,6 +85,9 @@ public:
     // Maps the blended vertices through the parent deformer (when in range and
     // the mesh has one) and chooses the array the renderer gets this frame.
     void setupTransform(ModelContext& ctx, IDrawContext* context) override;
+    // Counts the unchanged frame and chooses the output array; nothing else
+    // would change.
+    void repeatSettledFrame(ModelContext& ctx, IDrawContext* context) override;
 
     // Hands the mesh to drawParam.drawTexture with opacity
     // (own x part) x parent opacity, after setting drawParam.culling. Nothing

@@ -51,6 +51,11 @@ int IDrawData::interpolateDrawOrderAndOpacity(ModelContext& ctx, IDrawContext* c
 
 void IDrawData::setupTransform(ModelContext&, IDrawContext*) {}
 
+void IDrawData::repeatSettledFrame(ModelContext& ctx, IDrawContext* context) {
+    setupInterpolate(ctx, context);
+    setupTransform(ctx, context);
+}
+
 int IDrawData::getType() {
     return 0;
 }

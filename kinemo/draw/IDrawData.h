@@ -59,6 +59,10 @@ public:
     int interpolateDrawOrderAndOpacity(ModelContext& ctx, IDrawContext* context);
     // Hook for mapping the blended values through the parent; empty here.
     virtual void setupTransform(ModelContext& ctx, IDrawContext* context);
+    // The update of a frame in which nothing changed, after at least two such
+    // frames in a row that printed nothing: whatever setupInterpolate and
+    // setupTransform would still change. Here both of them.
+    virtual void repeatSettledFrame(ModelContext& ctx, IDrawContext* context);
     // Paints the drawable with the renderer.
     virtual void draw(DrawParam& drawParam, ModelContext& ctx, IDrawContext* context) = 0;
     // 0 here; 2 for the textured mesh.

@@ -20,6 +20,7 @@
 #include "kinemo/model/ParamIndexMap.h"
 #include "kinemo/model/PartsData.h"
 #include "kinemo/model/PartsDataContext.h"
+#include "kinemo/util/UtDebug.h"
 
 namespace kinemo {
 
@@ -167,6 +168,7 @@ ModelContext::ModelContext(AKinemoModel* model)
       savedParamValues(nullptr),
       paramUpdatedFlags(nullptr),
       paramIndexMap(nullptr),
+      noParamChangedInUpdate(false),
       baseDataList(nullptr),
       drawDataList(nullptr),
       partsDataList(nullptr),
@@ -178,7 +180,10 @@ ModelContext::ModelContext(AKinemoModel* model)
       drawNext(nullptr),
       memoryParam(nullptr),
       memoryHolderMain(nullptr),
-      memoryHolderGPU(nullptr) {
+      memoryHolderGPU(nullptr),
+      quietUpdateCount(0),
+      drawOrderMinBuilt(0),
+      drawOrderMaxBuilt(-1) {
     MemoryParam* tmp = UtMemory::tmpMemoryParam;
     memoryHolderMain =
         new (tmp) MemoryHolderFixed(LDAllocator::MAIN, "ModelContext", MemoryHolderFixed::defaultPageSize);
@@ -370,6 +375,20 @@ void ModelContext::addDefinedParams(ModelImpl* modelImpl) {
 
 void ModelContext::update() {
     markChangedParams();
+    noParamChangedInUpdate = true;
+    for (int i = 0; i < paramUpdatedFlags->size(); ++i) {
+        if ((*paramUpdatedFlags)[i] != 0) noParamChangedInUpdate = false;
+    }
+    if (canRepeatSettledFrame()) {
+        // Blends, mappings and draw order would all come out as they are.
+        for (int i = 0; i < drawDataList->size(); ++i) {
+            (*drawDataList)[i]->repeatSettledFrame(*this, (*drawContextList)[i]);
+        }
+        noParamChangedInUpdate = false;
+        return;
+    }
+    const bool quietSoFar = noParamChangedInUpdate && !needSetup;
+    const unsigned long long messagesBefore = UtDebug::getMessageCount();
     resetDrawOrder();
 
     for (int i = 0; i < baseDataList->size(); ++i) {
@@ -390,7 +409,18 @@ void ModelContext::update() {
     for (int i = 0; i < paramUpdatedFlags->size(); ++i) {
         (*paramUpdatedFlags)[i] = 0;
     }
+    noParamChangedInUpdate = false;
     needSetup = false;
+    if (quietSoFar && UtDebug::getMessageCount() == messagesBefore) {
+        if (quietUpdateCount < QUIET_UPDATES_BEFORE_REPEAT) ++quietUpdateCount;
+    } else {
+        quietUpdateCount = 0;
+    }
+}
+
+bool ModelContext::canRepeatSettledFrame() const {
+    return noParamChangedInUpdate && !needSetup && quietUpdateCount >= QUIET_UPDATES_BEFORE_REPEAT &&
+           drawOrderMinBuilt == IDrawData::totalMinOrder && drawOrderMaxBuilt == IDrawData::totalMaxOrder;
 }
 
 void ModelContext::markChangedParams() {
@@ -404,6 +434,8 @@ void ModelContext::markChangedParams() {
 }
 
 void ModelContext::resetDrawOrder() {
+    drawOrderMinBuilt = IDrawData::totalMinOrder;
+    drawOrderMaxBuilt = IDrawData::totalMaxOrder;
     int orderSlotCount = IDrawData::totalMaxOrder - IDrawData::totalMinOrder + 1;
     drawOrderFirst->assign(orderSlotCount, NOT_USED_ORDER, false);
     drawOrderLast->assign(orderSlotCount, NOT_USED_ORDER, false);
@@ -498,6 +530,7 @@ int ModelContext::addFloatParam(ParamID* id, float value, float min, float max) 
     paramMaxValues->push_back(max, false);
     paramUpdatedFlags->push_back(1, false);
     paramIndexMap->put(id, paramIDList->size() - 1);
+    noParamChangedInUpdate = false;
     return paramIDList->size() - 1;
 }
 

@@ -158,6 +158,10 @@ public:
     // The latest index of each identifier in paramIDList, kept by addFloatParam and
     // emptied by release, so that getParamIndex needs no search. Owned.
     ParamIndexMap* paramIndexMap;
+    // True only inside an update in which no flag of paramUpdatedFlags is set,
+    // so that every object learns at once that its parameters did not change.
+    // A parameter created during that update clears it.
+    bool noParamChangedInUpdate;
 
     // Every deformer of the model, parents before children. The list is owned,
     // the deformers are not (the parts own them).
@@ -202,6 +206,16 @@ public:
     // Page holder of type GPU named "ModelContext-GPU"; owned.
     MemoryHolderFixed* memoryHolderGPU;
 
+    // Updates in a row, up to the latest, in which no parameter changed, nothing
+    // had to be set up and nothing was printed. After QUIET_UPDATES_BEFORE_REPEAT
+    // of them every object holds what an unchanged frame would compute again, so
+    // an unchanged update only repeats each drawable's per-frame duties.
+    int quietUpdateCount;
+    // The process-wide draw-order range the draw-order lists were built for.
+    int drawOrderMinBuilt;
+    int drawOrderMaxBuilt;
+    static const int QUIET_UPDATES_BEFORE_REPEAT = 2;
+
 private:
     // Steps of init.
     void createPartContexts(ModelImpl* modelImpl, LDVector<IBaseData*>& pendingDeformers,
@@ -213,6 +227,7 @@ private:
     void addDefinedParams(ModelImpl* modelImpl);
 
     // Steps of update.
+    bool canRepeatSettledFrame() const;
     void markChangedParams();
     void resetDrawOrder();
     void addToDrawOrder(int drawableIndex, int drawOrder);

@@ -84,6 +84,7 @@ int PivotManager::calcKeyFormCount() const {
 
 bool PivotManager::checkParamUpdated(ModelContext& ctx) const {
     if (ctx.needSetup) return true;
+    if (ctx.noParamChangedInUpdate) return false;
     for (int i = getParamPivotsCount() - 1; i >= 0; --i) {
         const ParamPivots* pivots = (*paramPivotsList)[i];
         if (paramChangedAt(ctx, pivots->lookUpParamIndex(ctx))) return true;

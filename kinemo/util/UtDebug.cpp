@@ -134,6 +134,7 @@ void writeLine(int level, const char* format, va_list args) {
 }  // namespace
 
 int UtDebug::errorCount = 0;
+unsigned long long UtDebug::messageCount = 0;
 
 void UtDebug::setLogHandler(Kinemo::LogHandler handler, void* user) {
     // A line begun for the old handler is finished there.
@@ -155,6 +156,7 @@ const char* UtDebug::getLastErrorMessage() {
 }
 
 void UtDebug::print(const char* format, ...) {
+    ++messageCount;
     va_list args;
     va_start(args, format);
     FormattedText text(format, args);
@@ -164,6 +166,7 @@ void UtDebug::print(const char* format, ...) {
 }
 
 void UtDebug::println(const char* format, ...) {
+    ++messageCount;
     va_list args;
     va_start(args, format);
     writeLine(Kinemo::LOG_INFO, format, args);
@@ -171,6 +174,7 @@ void UtDebug::println(const char* format, ...) {
 }
 
 void UtDebug::warning(const char* format, ...) {
+    ++messageCount;
     va_list args;
     va_start(args, format);
     writeLine(Kinemo::LOG_WARNING, format, args);
@@ -178,6 +182,7 @@ void UtDebug::warning(const char* format, ...) {
 }
 
 void UtDebug::printErrorHead() {
+    ++messageCount;
     ++errorCount;
     char head[96];
     std::snprintf(head, sizeof(head), "******************** < ERROR[%3d] @UtDebug > ********************\n",

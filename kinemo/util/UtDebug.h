@@ -59,8 +59,13 @@ public:
     // message, as at process start.
     static void resetErrors_TestImpl();
 
+    // Calls of print, println, warning, error and assertF so far in this process, so that
+    // a caller can tell whether a stretch of work printed anything. Never reset.
+    static unsigned long long getMessageCount() { return messageCount; }
+
 private:
     static void printErrorHead();
+    static unsigned long long messageCount;
 
     // Number of error blocks printed so far in this process; error and assertF
     // share it, the first block shows 1. Only the test hook resets it.

@@ -20,10 +20,10 @@ using kinemo::test::RecordingModel;
 
 // A chain of every kind of parent: a rotation on the canvas, a warp under it,
 // a rotation under the warp and a warp under that rotation, with meshes under
-// each of them, one on the canvas and one under a deformer that does not
-// exist. P0 and P1 have limits -1 ... 2 and pivots 0 and 1, so values above 1
-// put the objects keyed on them out of range.
-kinemo::ModelImplDesc chainModel() {
+// each of them, one on the canvas and, when withLostMesh, one under a deformer
+// that does not exist (which prints a message every frame). P0 and P1 have limits -1 ... 2 and pivots 0 and
+// 1, so values above 1 put the objects keyed on them out of range.
+kinemo::ModelImplDesc chainModel(bool withLostMesh) {
     using namespace kinemo;
     auto pivots = [](std::vector<const char*> names) {
         std::vector<PivotsDesc> list;
@@ -84,9 +84,10 @@ kinemo::ModelImplDesc chainModel() {
     part.name = "PARTS_CHAIN";
     part.deformers = {rotation("D_ROOT", "DST_BASE", 20.0f), warp("D_WARP", "D_ROOT", -100.0f, 200.0f),
                       rotation("D_ARM", "D_WARP", -35.0f), warp("D_INNER", "D_ARM", -30.0f, 60.0f)};
-    part.drawables = {mesh("M_CANVAS", "DST_BASE", {"P1"}, 300.0f),   mesh("M_ROOT", "D_ROOT", {"P0"}, 80.0f),
-                      mesh("M_WARP", "D_WARP", {"P0"}, 1.0f),         mesh("M_ARM", "D_ARM", {"P1"}, 40.0f),
-                      mesh("M_INNER", "D_INNER", {"P0", "P1"}, 1.0f), mesh("M_LOST", "D_NONE", {"P0"}, 1.0f)};
+    part.drawables = {mesh("M_CANVAS", "DST_BASE", {"P1"}, 300.0f), mesh("M_ROOT", "D_ROOT", {"P0"}, 80.0f),
+                      mesh("M_WARP", "D_WARP", {"P0"}, 1.0f), mesh("M_ARM", "D_ARM", {"P1"}, 40.0f),
+                      mesh("M_INNER", "D_INNER", {"P0", "P1"}, 1.0f)};
+    if (withLostMesh) part.drawables.push_back(mesh("M_LOST", "D_NONE", {"P0"}, 1.0f));
     model.parts.push_back(part);
     return model;
 }
@@ -156,9 +157,9 @@ std::vector<std::uint8_t> sceneFile() {
     return kinemo::sceneModelFile(scene);
 }
 
-std::vector<std::uint8_t> chainFile() {
+std::vector<std::uint8_t> chainFile(bool withLostMesh) {
     kinemo::ModelWriter writer;
-    kinemo::writeModelFile(writer, chainModel(), 10);
+    kinemo::writeModelFile(writer, chainModel(withLostMesh), 10);
     return writer.bytes();
 }
 
@@ -190,7 +191,8 @@ TEST_F(FrameSkipTest, SkippedFramesDrawWhatRecomputedFramesDraw) {
         std::uint64_t pinnedHash;
     };
     const Case cases[] = {
-        {"chain", chainFile(), 2110262752515209825ull},
+        {"chain", chainFile(true), 2110262752515209825ull},
+        {"chain without lost mesh", chainFile(false), 2110262752515209825ull},
         {"scene", sceneFile(), 6939393497575588241ull},
         {"face", faceFile(), 7839245111267658309ull},
     };
