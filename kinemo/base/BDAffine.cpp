@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kinemo/base/AffineEnt.h"
 #include "kinemo/base/BDAffineContext.h"
 #include "kinemo/id/BaseDataID.h"
@@ -89,6 +93,34 @@ struct GeneralSumScratch {
     float* weights;
     AffineEnt** corners;
 };
+
+// dst[2i] = (m00 x + m01 y) + originX and dst[2i + 1] = (m10 x + m11 y) + originY
+// for the numPts packed points of src, which is dst or does not overlap it.
+// With SSE2 two points go through one register; every lane does the scalar
+// loop's operations in its order (products, their sum, then the origin;
+// nothing fused), so both give the same bits.
+void mapPacked(const float* src, float* dst, int numPts, float m00, float m01, float m10, float m11,
+               float originX, float originY) {
+    int point = 0;
+#if defined(__SSE2__)
+    const __m128 xFactors = _mm_setr_ps(m00, m10, m00, m10);
+    const __m128 yFactors = _mm_setr_ps(m01, m11, m01, m11);
+    const __m128 origins = _mm_setr_ps(originX, originY, originX, originY);
+    for (; point + 2 <= numPts; point += 2) {
+        const __m128 pair = _mm_loadu_ps(src + 2 * point);  // x0 y0 x1 y1
+        const __m128 xs = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 ys = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m128 sums = _mm_add_ps(_mm_mul_ps(xFactors, xs), _mm_mul_ps(yFactors, ys));
+        _mm_storeu_ps(dst + 2 * point, _mm_add_ps(sums, origins));
+    }
+#endif
+    for (; point < numPts; ++point) {
+        const float x = src[2 * point];
+        const float y = src[2 * point + 1];
+        dst[2 * point] = (m00 * x + m01 * y) + originX;
+        dst[2 * point + 1] = (m10 * x + m11 * y) + originY;
+    }
+}
 
 // Maps one (x, y) pair in place through a deformer.
 inline void mapPoint(ModelContext& ctx, IBaseData* target, IBaseContext* targetCtx, float* point) {
@@ -341,6 +373,10 @@ void BDAffine::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, flo
     float originX = frame->originX;
     float originY = frame->originY;
 
+    if (ptOffset == 0 && ptStep == 2 && (src == dst || src + 2 * numPts <= dst || dst + 2 * numPts <= src)) {
+        mapPacked(src, dst, numPts, m00, m01, m10, m11, originX, originY);
+        return;
+    }
     int end = numPts * ptStep;
     for (int i = ptOffset; i < end; i += ptStep) {
         float x = src[i];

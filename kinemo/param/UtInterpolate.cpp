@@ -154,9 +154,25 @@ void copyPoints(const float* src, int numPts, const PointDestination& dst) {
     for (int m = 0; m < numPts; ++m) dst.store(m, src[m * 2], src[m * 2 + 1]);
 }
 
+// The fast paths below serve packed destinations (offset 0, step 2): x and y
+// get the same formula, so one loop runs over all 2 x numPts floats, element
+// by element in the same operation order as the general loops, which lets the
+// compiler vectorise it. The destination may be one of the key forms: element i
+// reads only element i of every source.
+bool isPacked(const PointDestination& dst) {
+    return dst.offset == 0 && dst.step == 2;
+}
+
 void blendPoints1(float* const* P, int numPts, const float* t, const PointDestination& dst) {
     float w0 = 1.0f - t[0];
     float w1 = t[0];
+    if (isPacked(dst)) {
+        const float* p0 = P[0];
+        const float* p1 = P[1];
+        float* out = dst.base;
+        for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i];
+        return;
+    }
     for (int m = 0; m < numPts; ++m) {
         int x = m * 2, y = x + 1;
         dst.store(m, w0 * P[0][x] + w1 * P[1][x], w0 * P[0][y] + w1 * P[1][y]);
@@ -170,6 +186,15 @@ void blendPoints2(float* const* P, int numPts, const float* t, const PointDestin
     float w1 = u1 * t[0];
     float w2 = t[1] * u0;
     float w3 = t[1] * t[0];
+    if (isPacked(dst)) {
+        const float* p0 = P[0];
+        const float* p1 = P[1];
+        const float* p2 = P[2];
+        const float* p3 = P[3];
+        float* out = dst.base;
+        for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i] + w2 * p2[i] + w3 * p3[i];
+        return;
+    }
     for (int m = 0; m < numPts; ++m) {
         int x = m * 2, y = x + 1;
         dst.store(m, w0 * P[0][x] + w1 * P[1][x] + w2 * P[2][x] + w3 * P[3][x],
@@ -188,6 +213,11 @@ void blendPoints3(float* const* P, int numPts, const float* t, const PointDestin
     float w[8];
     for (int corner = 0; corner < 8; ++corner)
         w[corner] = (cornerFactor(corner, 2, t) * cornerFactor(corner, 1, t)) * cornerFactor(corner, 0, t);
+    if (isPacked(dst)) {
+        float* out = dst.base;
+        for (int i = 0; i < 2 * numPts; ++i) out[i] = sumCorners3(w, P, i);
+        return;
+    }
     for (int m = 0; m < numPts; ++m) {
         int x = m * 2, y = x + 1;
         dst.store(m, sumCorners3(w, P, x), sumCorners3(w, P, y));
@@ -208,6 +238,11 @@ inline float mixSixteen(float* const* P, int coordinate, const float* t) {
 }
 
 void blendPoints4(float* const* P, int numPts, const float* t, const PointDestination& dst) {
+    if (isPacked(dst)) {
+        float* out = dst.base;
+        for (int i = 0; i < 2 * numPts; ++i) out[i] = mixSixteen(P, i, t);
+        return;
+    }
     for (int m = 0; m < numPts; ++m) {
         int x = m * 2, y = x + 1;
         dst.store(m, mixSixteen(P, x, t), mixSixteen(P, y, t));
