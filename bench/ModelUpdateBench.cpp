@@ -259,9 +259,9 @@ void sceneFrames(benchmark::State& state, int movingCount) {
     });
 }
 
-// Goal: a frame in which no parameter changed skips all blending; what is left is
-// the change flags, the draw-order pass and mapping every mesh through its
-// deformer, which runs every frame. Argument: meshes in the scene.
+// Goal: a frame in which no parameter changed skips all blending and, once the
+// frames have settled, all mapping and the draw-order pass; what is left is the
+// change flags and each mesh's choice of output array. Argument: meshes in the scene.
 void BM_SceneUpdateUnchanged(benchmark::State& state) {
     sceneFrames(state, 0);
 }
