@@ -1,5 +1,6 @@
 #include "tools/player/ModelAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -188,17 +189,31 @@ bool ModelAnimation::readHair(const std::string& path, const ModelPlayer& player
 void ModelAnimation::startMotion(int index) {
     if (index < 0 || index >= (int)motions.size()) return;
     current = index;
+    currentStartMSec = UtSystem::getUserTimeMSec();
     queue->startMotion(motions[index].get(), false);
+}
+
+int ModelAnimation::nextMotion() const {
+    if (current + 1 < (int)motions.size()) return current + 1;
+    return loopSequence ? 0 : -1;
+}
+
+bool ModelAnimation::nextMotionIsDue() {
+    if (queue->isFinished()) return true;
+    if (!crossFadeSequence || current < 0 || nextMotion() < 0) return false;
+    // A motion that loops by itself never ends: nothing follows it.
+    const long long duration = motions[current]->getDurationMSec();
+    if (duration < 0) return false;
+    const long long overlap = std::min<long long>(motions[nextMotion()]->getFadeIn(), duration);
+    return UtSystem::getUserTimeMSec() >= currentStartMSec + duration - overlap;
 }
 
 void ModelAnimation::playMotions(AKinemoModel& model) {
     if (motions.empty()) return;
-    if (queue->isFinished()) {
-        if (current + 1 < (int)motions.size()) {
-            startMotion(current + 1);
-        } else if (loopSequence) {
-            startMotion(0);
-        }
+    if (current < 0) {
+        startMotion(0);
+    } else if (nextMotionIsDue() && nextMotion() >= 0) {
+        startMotion(nextMotion());
     }
     queue->updateParam(&model);
 }

@@ -23,7 +23,9 @@ class ModelPlayer;
 // pinned clock gives the same frames on every run.
 //
 // Motions play in the order given, each from its start once the one before it
-// finished; with looping the sequence starts again after the last. Hair
+// finished; with looping the sequence starts again after the last. With
+// cross-fading each next motion starts while the one before still plays, its
+// fade-in over the end of the one before, so the queue blends the two. Hair
 // strands come from a JSON file:
 //
 //   {"strands": [{
@@ -53,6 +55,8 @@ public:
     bool addMotion(const std::string& path, std::string* error);
     // Whether the sequence starts again after its last motion.
     void setLoop(bool loop) { loopSequence = loop; }
+    // Whether each next motion starts its fade-in before the one before ends.
+    void setCrossFade(bool crossFade) { crossFadeSequence = crossFade; }
     // Blinks both eyes, with lrand48 seeded by seed so that runs repeat.
     void enableBlink(long seed);
     // Reads the hair strands of a JSON file; every parameter they name must
@@ -79,11 +83,21 @@ public:
     void playBlinkAndHair(AKinemoModel& model);
 
 private:
+    // The index that follows the current motion, or -1 at the end of a sequence
+    // that does not loop.
+    int nextMotion() const;
+    // Whether the next motion starts now: the queue has finished, or with
+    // cross-fading the current motion is within the next one's fade-in of its end.
+    bool nextMotionIsDue();
+
     std::vector<std::unique_ptr<KinemoMotion>> motions;
     std::vector<std::string> motionPaths;
     std::unique_ptr<MotionQueueManager> queue;
     bool loopSequence = false;
+    bool crossFadeSequence = false;
     int current = -1;
+    // Animation time at which the current motion started.
+    long long currentStartMSec = 0;
     std::unique_ptr<EyeBlinkMotion> blink;
     std::vector<std::unique_ptr<PhysicsHair>> strands;
     // The strands keep pointers to their parameter names: the names live here.

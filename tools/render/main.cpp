@@ -65,10 +65,12 @@ struct Options {
     std::vector<std::string> params;
     std::vector<std::string> motions;
     bool loop = false;
+    bool crossFade = false;
     long blinkSeed = -1;  // -1: no blinking
     std::string hairPath;
     bool gif = false;
     bool premultiply = false;
+    int sheetEvery = 1;  // the contact sheet holds frames 0, sheetEvery, 2 * sheetEvery, ...
 };
 
 void fail(const std::string& text) {
@@ -198,6 +200,7 @@ int render(const Options& options) {
         }
     }
     animation.setLoop(options.loop);
+    animation.setCrossFade(options.crossFade);
     if (!options.hairPath.empty() && !animation.readHair(options.hairPath, player, &message)) {
         fail("--hair " + message);
         return EXIT_FAILED;
@@ -219,8 +222,9 @@ int render(const Options& options) {
                     ? "premultiplied (the model's setting): textures used as their files hold them"
                     : "straight (the model's setting): textures used as their files hold them");
     if (animation.getMotionCount() > 0) {
-        std::printf("kinemo-render: %d motion%s in order%s\n", animation.getMotionCount(),
-                    animation.getMotionCount() == 1 ? "" : "s", options.loop ? ", looping" : "");
+        std::printf("kinemo-render: %d motion%s in order%s%s\n", animation.getMotionCount(),
+                    animation.getMotionCount() == 1 ? "" : "s", options.crossFade ? ", cross-fading" : "",
+                    options.loop ? ", looping" : "");
     }
     if (animation.isBlinking()) std::printf("kinemo-render: eyes blink (seed %ld)\n", options.blinkSeed);
     if (animation.getStrandCount() > 0) {
@@ -238,7 +242,7 @@ int render(const Options& options) {
     }
 
     Written written;
-    ContactSheet sheet(width, height, options.frames);
+    ContactSheet sheet(width, height, (options.frames + options.sheetEvery - 1) / options.sheetEvery);
     GifFile gif;
     const std::filesystem::path gifPath = outDir / GIF_NAME;
     if (options.gif) {
@@ -273,7 +277,7 @@ int render(const Options& options) {
             written.removeAll();
             return EXIT_FAILED;
         }
-        sheet.place(k, frame);
+        if (k % options.sheetEvery == 0) sheet.place(k / options.sheetEvery, frame);
         progress.done(k + 1);
     }
     reportLibraryLines(library.takeLog());
@@ -326,6 +330,12 @@ int main(int argc, char** argv) {
     app.add_option("--motion", options.motions,
                    "FILE.kmotion: a motion to play; several play one after the other in the order given");
     app.add_flag("--loop", options.loop, "start the motions again after the last one");
+    app.add_option("--sheet-every", options.sheetEvery,
+                   "N: the contact sheet holds every N-th frame, from the first (default 1: every frame)")
+        ->check(CLI::Range(1, 100000));
+    app.add_flag("--crossfade", options.crossFade,
+                 "start each next motion while the one before still plays, over the next one's fade-in, so "
+                 "that they cross-fade");
     app.add_option(
            "--blink", options.blinkSeed,
            "SEED: blink the eyes (PARAM_EYE_L_OPEN, PARAM_EYE_R_OPEN) at random times drawn from SEED, "

@@ -59,6 +59,7 @@ struct Options {
     bool premultiply = false;
     std::vector<std::string> motions;
     bool loop = false;
+    bool crossFade = false;
     long blinkSeed = -1;  // -1: seeded from the clock
     bool noBlink = false;
     std::string hairPath;
@@ -326,6 +327,7 @@ int view(const Options& options) {
         }
     }
     animation.setLoop(options.loop);
+    animation.setCrossFade(options.crossFade);
     if (!options.hairPath.empty() && !animation.readHair(options.hairPath, player, &message)) {
         fail("--hair " + message);
         return EXIT_FAILED;
@@ -371,6 +373,9 @@ int main(int argc, char** argv) {
         "--motion", options.motions,
         "FILE.kmotion: a motion to play; several play one after the other, m cross-fades to the next");
     app.add_flag("--loop", options.loop, "start the motions again after the last one");
+    app.add_flag("--crossfade", options.crossFade,
+                 "start each next motion while the one before still plays, over the next one's fade-in, so "
+                 "that they cross-fade");
     auto* blink =
         app.add_option("--blink", options.blinkSeed, "SEED for the blinking (default: from the clock)")
             ->check(CLI::Range(0L, 2147483647L));
