@@ -108,8 +108,8 @@ JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeOnSurfaceCreated(JNIEn
     logGLString("Extensions", GL_EXTENSIONS);
 }
 
-JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadKinemoModel(JNIEnv* env, jclass, jbyteArray data,
-                                                                          jint size) {
+JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadKinemoModel(JNIEnv* env, jclass,
+                                                                          jbyteArray data, jint size) {
     logInfo("nativeLoadKinemoModel");
     if (data == nullptr) {
         logInfo("nativeLoadKinemoModel skipped: the model array is null");
@@ -135,7 +135,8 @@ JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadKinemoModel(JNIEnv
 }
 
 JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadTexture(JNIEnv* env, jclass, jint textureNo,
-                                                                      jintArray pixels, jint width, jint height) {
+                                                                      jintArray pixels, jint width,
+                                                                      jint height) {
     logInfo("nativeLoadTexture");
     if (pixels == nullptr) {
         logInfo("nativeLoadTexture skipped: the pixel array is null");
@@ -173,10 +174,12 @@ JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeOnSurfaceChanged(JNIEn
     if (currentModel == nullptr) return;
     const float canvasWidth = currentModel->getCanvasWidth();
     const float canvasHeight = currentModel->getCanvasHeight();
-    logInfo("Kinemo Model w: %f  h: %f \n", static_cast<double>(canvasWidth), static_cast<double>(canvasHeight));
+    logInfo("Kinemo Model w: %f  h: %f \n", static_cast<double>(canvasWidth),
+            static_cast<double>(canvasHeight));
     if (width <= 0) {
         // The projection divides by the width.
-        logInfo("nativeOnSurfaceChanged: width %d, the projection is left as it was", static_cast<int>(width));
+        logInfo("nativeOnSurfaceChanged: width %d, the projection is left as it was",
+                static_cast<int>(width));
         return;
     }
     glMatrixMode(GL_PROJECTION);

@@ -33,14 +33,15 @@ JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadKinemoModel(JNIEnv
 // the model's texture 1 with (0, 0, 1, 1) in blend mode 1 (add). The pixels are
 // converted in place to GL's byte order R, G, B, A; the Java array may or may
 // not show the conversion, depending on whether the VM handed out a copy.
-JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadTexture(JNIEnv* env, jclass type, jint textureNo,
-                                                                      jintArray pixels, jint width, jint height);
+JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeLoadTexture(JNIEnv* env, jclass type,
+                                                                      jint textureNo, jintArray pixels,
+                                                                      jint width, jint height);
 
 // Sets the viewport to width x height pixels and a projection under which the
 // current model's canvas width fills the view's width, y growing downward, one
 // canvas unit as long on both axes. A width of 0 or less keeps the projection.
-JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeOnSurfaceChanged(JNIEnv* env, jclass type, jint width,
-                                                                           jint height);
+JNIEXPORT void JNICALL Java_kinemo_sample_JniBridge_nativeOnSurfaceChanged(JNIEnv* env, jclass type,
+                                                                           jint width, jint height);
 
 // Clears to opaque white, turns the current model's head ("PARAM_ANGLE_X") on
 // a sine wave of the user clock (between -30 and 30 degrees, period 3 s), then

@@ -39,7 +39,8 @@ JNIEXPORT void JNICALL Java_kinemo_sample_HeadlessSurface_close(JNIEnv*, jclass)
     surface().close();
 }
 
-JNIEXPORT void JNICALL Java_kinemo_sample_HeadlessSurface_setUserTimeMSec(JNIEnv*, jclass, jlong milliseconds) {
+JNIEXPORT void JNICALL Java_kinemo_sample_HeadlessSurface_setUserTimeMSec(JNIEnv*, jclass,
+                                                                          jlong milliseconds) {
     kinemo::UtSystem::setUserTimeMSec(milliseconds);
 }
 
@@ -58,9 +59,8 @@ JNIEXPORT jboolean JNICALL Java_kinemo_sample_HeadlessSurface_savePng(JNIEnv* en
     env->ReleaseStringUTFChars(path, pathChars);
 
     std::string message;
-    const bool written =
-        kinemo::headless::PngFile::write(fileName, surface().getWidth(), surface().getHeight(),
-                                         surface().readPixels(), &message);
+    const bool written = kinemo::headless::PngFile::write(
+        fileName, surface().getWidth(), surface().getHeight(), surface().readPixels(), &message);
     lastError() = written ? std::string() : message;
     return written ? JNI_TRUE : JNI_FALSE;
 }
