@@ -38,6 +38,9 @@ JNIEnv* startVm() {
         "-XX:+UseSerialGC",
         // The JVM leaves SIGINT, SIGTERM and SIGQUIT to the test program.
         "-Xrs",
+        // The JVM checks the JNI calls of the bridge and of the tests (a call
+        // inside a critical region, a pending exception, a wrong release).
+        "-Xcheck:jni",
     };
     std::vector<JavaVMOption> options(optionTexts.size());
     for (std::size_t i = 0; i < optionTexts.size(); ++i) {

@@ -68,7 +68,9 @@ protected:
 
     void openSurfaceOrSkip(int width, int height) {
         jmethodID open = env->GetStaticMethodID(surfaceClass, "open", "(II)Z");
-        if (!env->CallStaticBooleanMethod(surfaceClass, open, width, height)) {
+        const bool opened = env->CallStaticBooleanMethod(surfaceClass, open, width, height);
+        ASSERT_EQ(JavaVm::takeException(), "");
+        if (!opened) {
             GTEST_SKIP() << "no OpenGL ES 1 surface can be made here: test skipped";
         }
         surfaceWidth = width;
