@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,36 +61,59 @@ protected:
 
     jclass host = nullptr;
     std::string dir;
-};
 
-// Frames at 750 and 2250 ms: the bar (the head) turned to 30 and -30 degrees.
-TEST_F(DesktopHostTest, SavesTheFramesOfTheTurningHeadAtPinnedTimes) {
-    const std::vector<std::uint8_t> model = barModelBytes();
-    {
+    // The bar model and its blue texture as files in dir.
+    void writeBarModelFiles() {
+        const std::vector<std::uint8_t> model = barModelBytes();
         FILE* file = std::fopen(path("bar.kmodel").c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(model.data(), 1, model.size(), file);
         std::fclose(file);
+        ASSERT_TRUE(PngFile::write(path("blue.png"), 1, 1, {0, 0, 255, 255}, nullptr));
     }
-    ASSERT_TRUE(PngFile::write(path("blue.png"), 1, 1, {0, 0, 255, 255}, nullptr));
 
-    ASSERT_EQ(runHost({path("bar.kmodel"), path("blue.png"), "--frames", "2", "--start-ms", "750",
-                       "--step-ms", "1500", "--size", "256x64", "--out", path("frames")}),
-              0);
-
-    for (int frame = 0; frame < 2; ++frame) {
-        int width = 0, height = 0;
-        std::vector<std::uint8_t> rows;
-        const std::string name = path("frames/frame_000" + std::to_string(frame) + ".png");
-        ASSERT_TRUE(PngFile::read(name, &width, &height, &rows, nullptr)) << name;
-        ASSERT_EQ(width, VIEW_WIDTH);
-        ASSERT_EQ(height, VIEW_HEIGHT);
-        const int angle = frame == 0 ? 30 : -30;
-        const int left = static_cast<int>(BAR_LEFT + BAR_SHIFT_PER_DEGREE * angle);
-        EXPECT_EQ(nonWhiteColumns(rows, 32), std::make_pair(left, left + static_cast<int>(BAR_WIDTH) - 1))
-            << "frame " << frame;
-        EXPECT_EQ(pixelAt(rows, left, 32), (Rgba{0, 0, 255, 255}));
+    // Frames 0 and 1 in dir/frames show the bar (the head) turned to 30 and -30 degrees.
+    void expectFramesAtQuarterPeriods() {
+        for (int frame = 0; frame < 2; ++frame) {
+            int width = 0, height = 0;
+            std::vector<std::uint8_t> rows;
+            const std::string name = path("frames/frame_000" + std::to_string(frame) + ".png");
+            ASSERT_TRUE(PngFile::read(name, &width, &height, &rows, nullptr)) << name;
+            ASSERT_EQ(width, VIEW_WIDTH);
+            ASSERT_EQ(height, VIEW_HEIGHT);
+            const int angle = frame == 0 ? 30 : -30;
+            const int left = static_cast<int>(BAR_LEFT + BAR_SHIFT_PER_DEGREE * angle);
+            EXPECT_EQ(nonWhiteColumns(rows, 32), std::make_pair(left, left + static_cast<int>(BAR_WIDTH) - 1))
+                << "frame " << frame;
+            EXPECT_EQ(pixelAt(rows, left, 32), (Rgba{0, 0, 255, 255}));
+        }
     }
+};
+
+const std::vector<std::string> QUARTER_PERIOD_FRAMES = {"--frames",  "2",    "--start-ms", "750",
+                                                        "--step-ms", "1500", "--size",     "256x64"};
+
+// Frames at 750 and 2250 ms: the head turned to 30 and -30 degrees.
+TEST_F(DesktopHostTest, SavesTheFramesOfTheTurningHeadAtPinnedTimes) {
+    writeBarModelFiles();
+    std::vector<std::string> args = {path("bar.kmodel"), path("blue.png"), "--out", path("frames")};
+    args.insert(args.end(), QUARTER_PERIOD_FRAMES.begin(), QUARTER_PERIOD_FRAMES.end());
+
+    ASSERT_EQ(runHost(args), 0);
+    expectFramesAtQuarterPeriods();
+}
+
+// The run-sample script starts a JVM of its own with this build's libraries
+// (in a sanitizer build with the ASan runtime preloaded).
+TEST_F(DesktopHostTest, RunSampleScriptDrawsTheSameFrames) {
+    writeBarModelFiles();
+    std::string command = std::string("'") + KINEMO_RUN_SAMPLE + "' '" + path("bar.kmodel") + "' '" +
+                          path("blue.png") + "' --out '" + path("frames") + "'";
+    for (const std::string& arg : QUARTER_PERIOD_FRAMES) command += " " + arg;
+    command += " > '" + path("run-sample.log") + "' 2>&1";
+
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    expectFramesAtQuarterPeriods();
 }
 
 TEST_F(DesktopHostTest, RefusesABadCommandLine) {

@@ -1,9 +1,9 @@
-# Runs the run-sample script on the sample puppet for two frames with the clock
-# pinned, as the README shows it, and checks that both frames were written.
-#   cmake -DRUN_SAMPLE=... -DPUPPET_DIR=... -DOUTPUT_DIR=... -P RunSample.cmake
+# Runs the run-sample script on a model and its texture for two frames with the
+# clock pinned, as the README shows it, and checks that both frames were written.
+#   cmake -DRUN_SAMPLE=... -DMODEL=... -DTEXTURE=... -DOUTPUT_DIR=... -P RunSample.cmake
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(
-  COMMAND ${RUN_SAMPLE} ${PUPPET_DIR}/face.kmodel ${PUPPET_DIR}/face_texture.png
+  COMMAND ${RUN_SAMPLE} ${MODEL} ${TEXTURE}
     --frames 2 --start-ms 750 --step-ms 1500 --out ${OUTPUT_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
