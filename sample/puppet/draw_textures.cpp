@@ -201,11 +201,12 @@ Colour neck(float u, float v) {
     return mix(SKIN_SHADE, SKIN, v);
 }
 
-// A soft shadow to multiply under the chin: darker in the middle, white (no
-// change) at the edge.
+// A soft shadow to multiply under the chin: darker in the middle, opaque white
+// (no change) at the edge and around it, so that it multiplies to nothing
+// there whether the renderer reads alpha or not.
 Colour shadow(float u, float v) {
     const float d = ellipse(u, v, 0.5f, 0.5f, 0.5f, 0.5f);
-    if (d > 1.0f) return CLEAR;
+    if (d > 1.0f) return rgb(255, 255, 255);
     const float t = 1.0f - d;
     return mix(rgb(255, 255, 255), rgb(214, 178, 170), t);
 }
