@@ -119,9 +119,10 @@ TEST_F(FixedHolderTest, LargeAlignmentHoldsForEveryBlockWhereverThePageStarts) {
         MemoryHolderFixed fresh(LDAllocator::MAIN, "aligned", 1024);
         void* first = fresh.malloc_exe(8, 16);
         char* page = static_cast<char*>(offsetAllocator.requests.back().ptr);
-        // page + 64 is not a multiple of 16 here, so the first block moves up to the next one.
-        std::uintptr_t expected = (reinterpret_cast<std::uintptr_t>(page) + 64 + 15) & ~std::uintptr_t(15);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first), expected);
+        // The page starts a word past a multiple of 64, so page + 64 is a word past a
+        // multiple of 16 and the first block moves up to the next one: 16 - W
+        // further, at page + 80 - W.
+        EXPECT_EQ(static_cast<char*>(first), page + 80 - W);
     }
     UtMemory::allocator = &allocator;
 }

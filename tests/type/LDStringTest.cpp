@@ -22,15 +22,10 @@ TEST_F(LDStringTest, HashWeighsTheFirstByteLowest) {
     EXPECT_EQ(LDString("a").getHashcode(), 97);
     EXPECT_EQ(LDString::calcHashcode("ab", 2), 97 + 98 * 31);
     EXPECT_EQ(LDString("\xff").getHashcode(), 255);  // bytes are unsigned
-    // Long strings wrap in 32 bits: equal to the sum of byte * 31^k modulo 2^32.
-    const char* longText = "PARAM_EYE_BALL_FORM";
-    unsigned int expected = 0;
-    unsigned int power = 1;
-    for (size_t k = 0; k < strlen(longText); ++k) {
-        expected += static_cast<unsigned char>(longText[k]) * power;
-        power *= 31u;
-    }
-    EXPECT_EQ(LDString(longText).getHashcode(), static_cast<int>(expected));
+    // Long strings wrap in 32 bits: the sum of byte x 31^k is 2500133252 modulo
+    // 2^32 (worked out apart from the code, both as that sum and from the last
+    // byte forward), read as a signed int.
+    EXPECT_EQ(LDString("PARAM_EYE_BALL_FORM").getHashcode(), -1794834044);
 }
 
 TEST_F(LDStringTest, DefaultAndEmptyDifferInBufferAndHash) {

@@ -13,13 +13,24 @@ const double PI = 3.14159265358979323846;
 }  // namespace
 
 TEST(UtMath, AngleDiffStepsIntoMinusPiToPi) {
-    EXPECT_EQ(UtMath::getAngleDiff(3.0, -3.0), 6.0 - 2 * PI);
-    EXPECT_EQ(UtMath::getAngleDiff(-3.0, 3.0), -6.0 + 2 * PI);
-    EXPECT_EQ(UtMath::getAngleDiff(PI, 0.0), PI);  // both ends stay
-    EXPECT_EQ(UtMath::getAngleDiff(-PI, 0.0), -PI);
-    EXPECT_EQ(UtMath::getAngleDiff(0.5, 0.25), 0.25);
-    EXPECT_EQ(UtMath::getAngleDiff(7.0, 0.0), 7.0 - 2 * PI);
-    EXPECT_EQ(UtMath::getAngleDiff(-20.0, 0.0), -20.0 + 2 * PI + 2 * PI + 2 * PI);
+    struct Case {
+        double a, b;
+        double diff;
+    };
+    const Case cases[] = {
+        {3.0, -3.0, -0x1.21fb54442d18p-2},  // 6 - 2 pi = -0.28318530717958623
+        {-3.0, 3.0, 0x1.21fb54442d18p-2},
+        {PI, 0.0, PI},  // both ends stay
+        {-PI, 0.0, -PI},
+        {0.5, 0.25, 0.25},
+        {7.0, 0.0, 0x1.6f0255dde974p-1},  // 7 - 2 pi = 0.71681469282041377
+        // -20 + 6 pi = -1.1504440784612413: three steps of 2 pi, and one step of
+        // 6 pi, give the same bits.
+        {-20.0, 0.0, -0x1.268380ccde2ep+0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UtMath::getAngleDiff(c.a, c.b), c.diff) << c.a << " - " << c.b;
+    }
 }
 
 TEST(UtMath, AngleDiffOfHugeOrInfiniteValuesEnds) {
@@ -49,5 +60,5 @@ TEST(UtMath, ConversionConstants) {
     EXPECT_EQ(UtMath::DEG_TO_RAD_F, 0.017453292f);
     EXPECT_EQ(UtMath::RAD_TO_DEG_D, 57.29577951308232);
     EXPECT_EQ(UtMath::DEG_TO_RAD_D, 0.017453292519943295);
-    EXPECT_EQ(UtMath::fsin(0.5), std::sin(0.5));
+    EXPECT_EQ(UtMath::fsin(0.5), 0x1.eaee8744b05fp-2);  // sin 0.5 = 0.479425538604203
 }
