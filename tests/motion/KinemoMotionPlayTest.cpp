@@ -159,8 +159,12 @@ TEST_F(KinemoMotionPlayTest, LoopingRestartsThePassWithOrWithoutTheFadeIn) {
         bool loopFadeIn;
         long long fadeInStartSinceStart;
         std::uint32_t weightBits;  // at 350: fade-in from the new pass (50 ms) or from the first (350 ms)
+        std::uint32_t valueBits;
     };
-    const Case cases[] = {{true, 300, 0x3bc9b3ceu}, {false, 0, 0x3e8bc562u}};
+    const Case cases[] = {
+        {true, 300, 0x3bc9b3ceu, 0x3c1746dau},  // 0.0061554676 x 1.5 = 0.009233201
+        {false, 0, 0x3e8bc562u, 0x3ed1a813u},   // 0.27299029 x 1.5 = 0.40948543
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loopFadeIn);
         loadMotion("$fps=10\n$fadein=1000\n$fadeout=0\nPARAM_A=1,2,3");
@@ -170,13 +174,16 @@ TEST_F(KinemoMotionPlayTest, LoopingRestartsThePassWithOrWithoutTheFadeIn) {
         playAt(0);
         EXPECT_EQ(ent->endTimeMSec, -1);
         playAt(300);  // past the last frame: written, then a new pass
-        EXPECT_EQ(param("PARAM_A"), 3.0f * motion->getLastWeight());
+        // The fade-in's weight at 300 ms, 0.20609614, times the last frame's 3,
+        // written over 0: 0.6182884.
+        EXPECT_EQ(bitsOf(motion->getLastWeight()), 0x3e530adeu);
+        EXPECT_EQ(bitsOf(param("PARAM_A")), 0x3f1e4826u);
         EXPECT_FALSE(ent->finished);
         EXPECT_EQ(ent->startTimeMSec, START_MSEC + 300);
         EXPECT_EQ(ent->fadeInStartTimeMSec, START_MSEC + c.fadeInStartSinceStart);
         playAt(350);
         EXPECT_EQ(bitsOf(ent->lastWeight), c.weightBits);
-        EXPECT_EQ(param("PARAM_A"), 1.5f * ent->lastWeight);
+        EXPECT_EQ(bitsOf(param("PARAM_A")), c.valueBits);  // 1.5, half way from frame 0 to 1, x weight
     }
 }
 

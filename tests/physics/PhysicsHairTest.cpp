@@ -205,11 +205,14 @@ TEST_F(PhysicsHairTest, AHalfWeightTargetMovesItsParameterHalfWay) {
     model->setParamFloat("PARAM_HALF", 10.0f);
     hair.update(model, 1000);
     hair.update(model, 1017);
-    const float goal = 2.0f * hair.getAngle();
-    const float once = 0.5f * 10.0f + goal * 0.5f;
-    EXPECT_EQ(model->getParamFloat("PARAM_HALF"), once);
+    // The angle of this step is -18.119375 (0xc190f47b, as in the first update
+    // test), so the goal is 2 x angle = -36.23875. Half way from 10 gives
+    // -13.119375, half way again -24.679062; 10 + (goal - 10) x 0.5 gives the same
+    // bits.
+    ASSERT_EQ(bitsOf(hair.getAngle()), 0xc190f47bu);
+    EXPECT_EQ(bitsOf(model->getParamFloat("PARAM_HALF")), 0xc151e8f6u);
     hair.update(model, 1017);  // no step: half way again toward the same goal
-    EXPECT_EQ(model->getParamFloat("PARAM_HALF"), 0.5f * once + goal * 0.5f);
+    EXPECT_EQ(bitsOf(model->getParamFloat("PARAM_HALF")), 0xc1c56eb8u);
 }
 
 // Inputs the plain step cannot survive. Each row drives a strand through a few
@@ -334,15 +337,19 @@ TEST_F(PhysicsHairTest, FixedStepsCarryTheRemainderAndStopAtEightAFrame) {
     stepByHand(2);
     expectSameTip("two steps");
     const float angleAfterTwo = byHand.calc_angleP1toP2();
+    ASSERT_EQ(bitsOf(angleAfterTwo), 0xc1924e80u);  // -18.28833
     EXPECT_EQ(hair.getAngle(), angleAfterTwo);
-    // The change over the frame divided by the 2 x 10 ms stepped.
-    EXPECT_EQ(hair.getAngularVelocity(), angleAfterTwo / (2.0f * 0.01f));
+    // The change over the frame divided by the 2 x 10 ms stepped: -914.4165
+    // (x 50, or / 0.01 / 2, give the same bits).
+    EXPECT_EQ(bitsOf(hair.getAngularVelocity()), 0xc4649aa8u);
     EXPECT_EQ(model->getParamFloat("PARAM_SWING"), angleAfterTwo);
 
     hair.update(model, 1030);  // 5 carried + 5 ms: one step
     stepByHand(1);
     expectSameTip("the carried step");
-    EXPECT_EQ(hair.getAngularVelocity(), (byHand.calc_angleP1toP2() - angleAfterTwo) / 0.01f);
+    // From -18.28833 to -18.338211 (0xc192b4a8) in 10 ms: -4.988098.
+    ASSERT_EQ(bitsOf(byHand.calc_angleP1toP2()), 0xc192b4a8u);
+    EXPECT_EQ(bitsOf(hair.getAngularVelocity()), 0xc09f9e80u);
 
     hair.update(model, 1205);  // 175 ms: eight steps, the rest dropped
     stepByHand(8);
