@@ -140,17 +140,15 @@ TEST_F(UtInterpolateTest, FloatBlendOfTwoParametersMixesTwoLerps) {
     EXPECT_EQ(0x3EED4FDDu, bitsOf(blendFloats({0.7f, 0.7f}, {1.3f, 0.1f, 2.6f, -0.45f})));
 }
 
-TEST_F(UtInterpolateTest, FloatBlendOfThreeParametersMatchesAPlainBlend) {
-    std::vector<float> keys(SIXTEEN_KEYS.begin(), SIXTEEN_KEYS.begin() + 8);
-    std::vector<float> t = {0.3f, 0.85f, 0.6f};
-    double expected = reference(keys, t);
-    EXPECT_NEAR(expected, blendFloats({0.3f, 0.85f, 0.6f}, keys), BLEND_TOLERANCE);
-}
-
-TEST_F(UtInterpolateTest, FloatBlendOfFourParametersMatchesAPlainBlend) {
-    std::vector<float> t = {0.3f, 0.85f, 0.6f, 0.15f};
-    double expected = reference(SIXTEEN_KEYS, t);
-    EXPECT_NEAR(expected, blendFloats({0.3f, 0.85f, 0.6f, 0.15f}, SIXTEEN_KEYS), BLEND_TOLERANCE);
+TEST_F(UtInterpolateTest, FloatBlendsOfThreeAndFourParametersMatchAPlainBlend) {
+    for (int n = 3; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        startOver();
+        std::vector<float> t = {0.3f, 0.85f, 0.6f, 0.15f};
+        t.resize(n);
+        std::vector<float> keys(SIXTEEN_KEYS.begin(), SIXTEEN_KEYS.begin() + (1 << n));
+        EXPECT_NEAR(reference(keys, t), blendFloats(t, keys), BLEND_TOLERANCE);
+    }
 }
 
 TEST_F(UtInterpolateTest, AllOnPivotsTakesTheKeyFormAtTheirFlatIndex) {
