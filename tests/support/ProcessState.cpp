@@ -5,10 +5,13 @@
 #include "kinemo/draw/IDrawData.h"
 #include "kinemo/io/FileFormat2.h"
 #include "kinemo/memory/MHPageHeaderFixed.h"
+#include "kinemo/memory/MemoryHolderFixed.h"
 #include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/AvatarPartsItem.h"
 #include "kinemo/model/ModelImpl.h"
 #include "kinemo/model/PartsData.h"
+#include "kinemo/motion/KinemoMotion.h"
+#include "kinemo/motion/MotionQueueEnt.h"
 #include "kinemo/type/LDString.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtSystem.h"
@@ -28,14 +31,19 @@ struct PublicValues {
     int textureCount;
     int stringCount;
     int fixedPageCount;
+    unsigned int defaultPageSize;
+    int motionNo;
+    int motionQueueEntNo;
 };
 
 PublicValues read() {
-    return PublicValues{kinemo::IDrawData::totalMinOrder,     kinemo::IDrawData::totalMaxOrder,
-                        kinemo::AKinemoModel::INSTANCE_COUNT, kinemo::AvatarPartsItem::INSTANCE_COUNT,
-                        kinemo::PartsData::INSTANCE_COUNT,    kinemo::ModelImpl::INSTANCE_COUNT,
-                        kinemo::DDTexture::INSTANCE_COUNT,    kinemo::LDString::totalInstanceNo,
-                        kinemo::MHPageHeaderFixed::pageAmount};
+    return PublicValues{
+        kinemo::IDrawData::totalMinOrder,      kinemo::IDrawData::totalMaxOrder,
+        kinemo::AKinemoModel::INSTANCE_COUNT,  kinemo::AvatarPartsItem::INSTANCE_COUNT,
+        kinemo::PartsData::INSTANCE_COUNT,     kinemo::ModelImpl::INSTANCE_COUNT,
+        kinemo::DDTexture::INSTANCE_COUNT,     kinemo::LDString::totalInstanceNo,
+        kinemo::MHPageHeaderFixed::pageAmount, kinemo::MemoryHolderFixed::defaultPageSize,
+        kinemo::KinemoMotion::totalMotionNo,   kinemo::MotionQueueEnt::static_motionQueueEntNo};
 }
 
 PublicValues atStart = read();
@@ -62,6 +70,9 @@ void restoreProcessStart() {
     kinemo::DDTexture::INSTANCE_COUNT = atStart.textureCount;
     kinemo::LDString::totalInstanceNo = atStart.stringCount;
     kinemo::MHPageHeaderFixed::pageAmount = atStart.fixedPageCount;
+    kinemo::MemoryHolderFixed::defaultPageSize = atStart.defaultPageSize;
+    kinemo::KinemoMotion::totalMotionNo = atStart.motionNo;
+    kinemo::MotionQueueEnt::static_motionQueueEntNo = atStart.motionQueueEntNo;
 }
 
 }  // namespace kinemo_test
