@@ -253,6 +253,21 @@ TEST(KinemoRender, AlphaModeIsPrintedAndPremultiplyChangesTheEdges) {
               CHANNEL_TOLERANCE);
 }
 
+TEST(KinemoRender, AFailedWriteRemovesWhatTheRunWrote) {
+    const std::filesystem::path folder = freshFolder("write");
+    writeFacePuppet(folder);
+    // A folder where the second frame's file would go.
+    std::filesystem::create_directories(folder / "out/frame_0001.png");
+    ToolResult rendered = runTool(
+        KINEMO_RENDER_PATH,
+        {"face.kmodel", "--texture", "0=face.png", "--frames", "3", "--size", "8x8", "--out", "out", "--gif"},
+        folder);
+    EXPECT_EQ(rendered.exitCode, 1);
+    EXPECT_NE(rendered.err.find("kinemo-render: out/frame_0001.png: cannot write: "), std::string::npos)
+        << rendered.err;
+    EXPECT_EQ(filesIn(folder / "out"), std::vector<std::string>{"frame_0001.png"});
+}
+
 TEST(KinemoRender, ProgressIsOneLinePerTenthWhenNotATerminal) {
     const std::filesystem::path folder = freshFolder("progress");
     writeFacePuppet(folder);

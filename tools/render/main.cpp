@@ -113,17 +113,25 @@ std::string frameName(int k, int count) {
     return name;
 }
 
-// Everything the run will write, removed again when it fails.
+// Everything the run will write, removed again when it fails, with the output
+// folder when the run made it.
 class Written {
 public:
+    void addFolder(const std::filesystem::path& path) { folder = path; }
     void add(const std::filesystem::path& path) { paths.push_back(path); }
     void removeAll() {
         std::error_code error;
-        for (const auto& path : paths) std::filesystem::remove(path, error);
+        for (const auto& path : paths) {
+            // Only files: a folder in a frame's place was there before the run.
+            if (std::filesystem::is_regular_file(path, error)) std::filesystem::remove(path, error);
+        }
         paths.clear();
+        // remove() leaves a folder that is not empty alone.
+        if (!folder.empty()) std::filesystem::remove(folder, error);
     }
 
 private:
+    std::filesystem::path folder;  // empty when it was there before the run
     std::vector<std::filesystem::path> paths;
 };
 
@@ -235,6 +243,7 @@ int render(const Options& options) {
 
     const std::filesystem::path outDir(options.outDir);
     std::error_code error;
+    const bool folderWasThere = std::filesystem::is_directory(outDir, error);
     std::filesystem::create_directories(outDir, error);
     if (error) {
         fail(options.outDir + ": cannot create the folder: " + error.message());
@@ -242,6 +251,7 @@ int render(const Options& options) {
     }
 
     Written written;
+    if (!folderWasThere) written.addFolder(outDir);
     ContactSheet sheet(width, height, (options.frames + options.sheetEvery - 1) / options.sheetEvery);
     GifFile gif;
     const std::filesystem::path gifPath = outDir / GIF_NAME;
@@ -269,10 +279,14 @@ int render(const Options& options) {
         const std::vector<std::uint8_t> frame = gl.readPixels();
         const std::filesystem::path path = outDir / frameName(k, options.frames);
         written.add(path);
-        if (!kinemo::headless::PngFile::write(path.string(), width, height, frame, &message) ||
-            (options.gif && !gif.add(frame, &message))) {
-            fail((options.gif && message.find("GIF") != std::string::npos ? gifPath : path).string() +
-                 ": cannot write: " + message);
+        std::filesystem::path failedPath;
+        if (!kinemo::headless::PngFile::write(path.string(), width, height, frame, &message)) {
+            failedPath = path;
+        } else if (options.gif && !gif.add(frame, &message)) {
+            failedPath = gifPath;
+        }
+        if (!failedPath.empty()) {
+            fail(failedPath.string() + ": cannot write: " + message);
             gif.close(&message);
             written.removeAll();
             return EXIT_FAILED;
