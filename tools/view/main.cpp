@@ -94,7 +94,6 @@ public:
         Clock::time_point statusTime = last;
         int framesSinceStatus = 0;
         double updateMsSum = 0.0;
-        std::string statusText = "starting";
         while (true) {
             for (X11Window::Event event = window.poll(); event.kind != X11Window::Event::Kind::NONE;
                  event = window.poll()) {
@@ -125,9 +124,9 @@ public:
             const double statusSeconds = std::chrono::duration<double>(now - statusTime).count();
             if (statusSeconds >= 0.5) {
                 char text[160];
-                std::snprintf(text, sizeof(text), "%.1f fps   update %.3f ms   %s=%.1f %s=%.1f%s",
+                std::snprintf(text, sizeof(text), "%.1f fps   update %.3f ms   %s=%.1f %s=%.1f   %s%s",
                               framesSinceStatus / statusSeconds, updateMsSum / framesSinceStatus, TURN_PARAM,
-                              currentValue(turn), nod.name.c_str(), currentValue(nod),
+                              currentValue(turn), nod.name.c_str(), currentValue(nod), motionText().c_str(),
                               paused ? "   paused" : "");
                 window.setStatus(text);
                 statusTime = now;
@@ -350,8 +349,8 @@ int view(const Options& options) {
     player.uploadTextures();
     if (options.premultiply) player.setPremultipliedAlpha(true);
     std::printf(
-        "kinemo-view: %s; drag to turn the head, space pauses, right arrow steps, s saves a screenshot, "
-        "q quits\n",
+        "kinemo-view: %s; drag to turn the head, space pauses, right arrow steps, m plays the next motion, "
+        "s saves a screenshot, q quits\n",
         options.modelPath.c_str());
     std::fflush(stdout);
     return Viewer(player, animation, window, options).run();
@@ -361,9 +360,10 @@ int view(const Options& options) {
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Shows a model in a window (X11, OpenGL ES 1.1). Drag with the left button to turn the head\n"
-        "(across: PARAM_ANGLE_X, up and down: the nod parameter). Keys: space pause, right arrow or\n"
-        ". one frame while paused, s screenshot, q or Escape quit.",
+        "Shows a model in a window (X11, OpenGL ES 1.1), playing its motions with blinking and hair.\n"
+        "Drag with the left button to turn the head (across: PARAM_ANGLE_X, up and down: the nod\n"
+        "parameter). Keys: space pause, right arrow or . one frame while paused, m next motion,\n"
+        "s screenshot, q or Escape quit.",
         "kinemo-view"};
     Options options;
     app.add_option("MODEL", options.modelPath, "the model file (.kmodel)")->required();
