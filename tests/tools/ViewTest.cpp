@@ -135,7 +135,9 @@ TEST(KinemoView, DragUnderXvfbTurnsTheHeadInTheScreenshot) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(run("key --window " + window + " s"), 0);
     ASSERT_TRUE(waitForFile(folder / "kinemo-view-002.png", 20.0)) << readText(folder / "viewer.err");
-    ASSERT_EQ(run("key --window " + window + " q"), 0);
+    // The viewer may close its window between the key's press and release, and
+    // xdotool then fails on the release: the viewer's exit status tells.
+    run("key --window " + window + " q");
     EXPECT_EQ(viewer.wait(20.0), 0) << readText(folder / "viewer.err");
 
     const Picture before = readPicture(folder / "kinemo-view-001.png");
