@@ -1,15 +1,25 @@
 // libFuzzer target for model loading: whatever the bytes, loading must answer a
 // result code without reading or writing outside any buffer; a model that loads
 // must survive frames with any parameter values, and its renderer must receive
-// only indices below the vertex count; a rejected file must leave the
+// only indices below the vertex count and only finite points, texture
+// coordinates and opacities; a rejected file must leave the
 // process-wide draw-order range as it found it; and once the model is gone,
 // nothing may be left over in the temporary memory.
+//
+// Its mutator decodes most inputs into a tree of objects and changes their
+// structure (see ObjectTree.h), so that inputs grow into large models with
+// duplicated parts, deformers and meshes, odd counts and non-finite floats; the
+// rest, and inputs that do not decode, get libFuzzer's byte mutations.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
+#include "ObjectTree.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/draw/IDrawData.h"
 #include "kinemo/graphics/DrawParam.h"
@@ -38,6 +48,17 @@ public:
             }
             checksum += vertexArray[2 * vertex] + vertexArray[2 * vertex + 1];
             checksum += uvArray[2 * vertex] + uvArray[2 * vertex + 1];
+        }
+        // A mesh with points, texture coordinates or opacity that are not finite is not drawn.
+        for (int v = 0; v < 2 * vertexCount; ++v) {
+            if (!std::isfinite(vertexArray[v]) || !std::isfinite(uvArray[v])) {
+                std::fprintf(stderr, "float %d of the points or texture coordinates is not finite\n", v);
+                std::abort();
+            }
+        }
+        if (!std::isfinite(opacity)) {
+            std::fprintf(stderr, "opacity %g is not finite\n", opacity);
+            std::abort();
         }
         checksum += opacity;
     }
@@ -77,6 +98,9 @@ void runFrames(FuzzModel& model, const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = [] {
+        // The library's lines cost time and say nothing about a finding; set
+        // KINEMO_FUZZ_PRINT to see them.
+        if (std::getenv("KINEMO_FUZZ_PRINT") == nullptr) Kinemo::setLogHandler(nullptr, nullptr);
         Kinemo::init();
         return true;
     }();
@@ -108,4 +132,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    std::mt19937 random(seed);
+    if (random() % 4 != 0) {
+        fuzz::ObjectTree tree;
+        if (fuzz::decode(data, size, tree) && fuzz::mutate(tree, random)) {
+            const std::string mutated = fuzz::encode(tree);
+            if (mutated.size() <= maxSize) {
+                std::memcpy(data, mutated.data(), mutated.size());
+                return mutated.size();
+            }
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }

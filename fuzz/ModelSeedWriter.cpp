@@ -1,13 +1,22 @@
 // Writes the seed corpus of the model loading fuzz target into the folder given
 // as the only argument: sound models of several format versions with textured
 // meshes and with chains of rotation and warp deformers, and a few broken ones.
+// With --large as the second argument it writes instead the large seeds, which
+// are not committed: the demo puppet, a long chain of rotation deformers stored
+// children first with a mesh on every tenth link (about 150 KB), and a scene of
+// many keyed meshes (about 200 KB). With --regressions it writes the inputs of
+// the faults found at the edges (fuzz/regressions/model_load holds a copy): a
+// mesh without vertices, a NaN vertex, a chain of scales that overflows, a NaN
+// opacity key and draw orders at both ends of their range.
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "tools/writer/DDTextureWriter.h"
 #include "tools/writer/DeformerRecordWriter.h"
+#include "tools/writer/FaceModelWriter.h"
 #include "tools/writer/ModelRecordWriter.h"
 #include "tools/writer/ModelWriter.h"
 
@@ -151,14 +160,109 @@ bool save(const ModelWriter& writer, const std::string& folder, const std::strin
     return true;
 }
 
+// A chain of linkCount rotation deformers, each the parent of the one stored
+// before it, with a small mesh on every tenth link.
+ModelImplDesc longChainModel(int linkCount) {
+    ModelImplDesc model = sceneModel(10);
+    PartsDataDesc& face = model.parts[0];
+    for (int i = 0; i < linkCount; ++i) {
+        BDAffineDesc link;
+        link.name = "B_LINK_" + std::to_string(i);
+        link.parent = i + 1 < linkCount ? "B_LINK_" + std::to_string(i + 1) : CANVAS_PARENT;
+        link.pivots = {{"PARAM_ANGLE_X", {-30.0f, 30.0f}}};
+        AffineEntDesc key;
+        key.originX = 1.0f;
+        key.scaleX = 1.01f;
+        key.scaleY = 0.99f;
+        link.affines = {key, key};
+        link.affines[1].rotationDeg = 3.0f;
+        face.deformers.push_back(bdAffine(link, 10));
+        if (i % 10 == 0) {
+            DDTextureDesc mesh = rectangle("D_LINK_" + std::to_string(i), 0, 0, 1, 1, 300 + i % 400);
+            mesh.parent = link.name;
+            face.drawables.push_back(ddTexture(mesh, 10));
+        }
+    }
+    return model;
+}
+
+// meshCount keyed meshes of the scene, with shifted names.
+ModelImplDesc manyMeshesModel(int meshCount) {
+    ModelImplDesc model = sceneModel(10);
+    for (int i = 0; i < meshCount; ++i) {
+        DDTextureDesc mesh = keyedMesh(10);
+        mesh.name = "D_KEYED_" + std::to_string(i);
+        mesh.drawOrders.assign(6, 100 + i);
+        model.parts[0].drawables.push_back(ddTexture(mesh, 10));
+    }
+    return model;
+}
+
+bool saveLarge(const std::string& folder) {
+    ModelWriter face;
+    writeFaceModel(face, 10);
+    bool saved = save(face, folder, "large_demo_face");
+    saved = save(modelFile(longChainModel(1200), 10), folder, "large_chain") && saved;
+    saved = save(modelFile(manyMeshesModel(500), 10), folder, "large_meshes") && saved;
+    return saved;
+}
+
+bool saveRegressions(const std::string& folder) {
+    DDTextureDesc empty;
+    empty.name = "D_EMPTY";
+    empty.keyForms = {{}};
+    empty.drawOrders = {400};
+    empty.opacities = {1.0f};
+    ModelImplDesc withEmptyMesh = sceneModel(10);
+    withEmptyMesh.parts[0].drawables.push_back(ddTexture(empty, 10));
+    bool saved = save(modelFile(withEmptyMesh, 10), folder, "mesh_without_vertices");
+
+    ModelImplDesc nanVertex = sceneModel(10);
+    DDTextureDesc broken = rectangle("D_NAN", 0, 0, 1, 1, 500);
+    broken.keyForms[0][3] = std::numeric_limits<float>::quiet_NaN();
+    nanVertex.parts[0].drawables.push_back(ddTexture(broken, 10));
+    saved = save(modelFile(nanVertex, 10), folder, "nan_vertex") && saved;
+
+    ModelImplDesc overflow = sceneModel(10);
+    for (int i = 0; i < 3; ++i) {
+        BDAffineDesc scale;
+        scale.name = "B_SCALE_" + std::to_string(i);
+        scale.parent = i == 0 ? std::string(CANVAS_PARENT) : "B_SCALE_" + std::to_string(i - 1);
+        AffineEntDesc key;
+        key.scaleX = 1e20f;
+        key.scaleY = 1e20f;
+        scale.affines = {key};
+        overflow.parts[0].deformers.push_back(bdAffine(scale, 10));
+    }
+    DDTextureDesc carried = rectangle("D_CARRIED", 0, 0, 1, 1, 500);
+    carried.parent = "B_SCALE_2";
+    overflow.parts[0].drawables.push_back(ddTexture(carried, 10));
+    saved = save(modelFile(overflow, 10), folder, "scales_overflow") && saved;
+
+    ModelImplDesc nanOpacity = sceneModel(10);
+    DDTextureDesc faded = rectangle("D_FADED", 0, 0, 1, 1, 500);
+    faded.opacities = {std::numeric_limits<float>::quiet_NaN()};
+    nanOpacity.parts[0].drawables.push_back(ddTexture(faded, 10));
+    saved = save(modelFile(nanOpacity, 10), folder, "nan_opacity") && saved;
+
+    ModelImplDesc wideOrders = sceneModel(10);
+    wideOrders.parts[0].drawables.push_back(ddTexture(rectangle("D_TOP", 0, 0, 1, 1, 500000), 10));
+    wideOrders.parts[0].drawables.push_back(ddTexture(rectangle("D_BOTTOM", 0, 0, 1, 1, -500000), 10));
+    saved = save(modelFile(wideOrders, 10), folder, "draw_orders_at_both_ends") && saved;
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    const std::string mode = argc == 3 ? argv[2] : "";
+    if (argc < 2 || argc > 3 || (argc == 3 && mode != "--large" && mode != "--regressions")) {
+        std::fprintf(stderr, "usage: %s <corpus folder> [--large | --regressions]\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
+    if (mode == "--large") return saveLarge(folder) ? 0 : 1;
+    if (mode == "--regressions") return saveRegressions(folder) ? 0 : 1;
     bool saved = true;
     for (int version : {7, 8, 10}) {
         saved = save(modelFile(sceneModel(version), version), folder, "scene_v" + std::to_string(version)) &&

@@ -1,6 +1,7 @@
 #include "kinemo/draw/DDTexture.h"
 
 #include <climits>
+#include <cmath>
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/base/IBaseContext.h"
@@ -8,6 +9,7 @@
 #include "kinemo/draw/DDTextureContext.h"
 #include "kinemo/graphics/DrawParam.h"
 #include "kinemo/id/BaseDataID.h"
+#include "kinemo/id/DrawDataID.h"
 #include "kinemo/io/BReader.h"
 #include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/MemoryParam.h"
@@ -20,6 +22,15 @@
 namespace kinemo {
 
 namespace {
+
+// Whether the count floats from values are all finite (null with count 0: yes).
+bool allFinite(const float* values, int count) {
+    if (count > 0 && values == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) return false;
+    }
+    return true;
+}
 
 // Format version from which a mesh carries option bits.
 const int OPTION_FLAG_FORMAT_VERSION = 8;
@@ -290,9 +301,28 @@ void DDTexture::draw(DrawParam& drawParam, ModelContext&, IDrawContext* drawCont
 
     if (textureNo < 0) textureNo = 1;
     const float opacity = (context->interpolatedOpacity * context->partsOpacity) * context->baseOpacity;
+    // NaN or infinity (from a damaged key form, or a chain of deformers whose
+    // finite scales overflow) would reach the renderer: such a frame draws nothing.
+    if (!drawnValuesFinite(context, opacity)) return;
     drawParam.culling = culling;
     drawParam.drawTexture(textureNo, numPolygons * 3, numPts, indexArray, context->drawPoints, uvs, opacity,
                           colorCompositionType);
+}
+
+bool DDTexture::drawnValuesFinite(DDTextureContext* context, float opacity) {
+    if (!context->uvsChecked) {
+        context->uvsFinite = allFinite(uvs, uvsCount);
+        context->uvsChecked = true;
+    }
+    const bool finite = std::isfinite(opacity) && context->uvsFinite &&
+                        (numPts <= 0 || allFinite(context->drawPoints, 2 * numPts));
+    if (!finite && !context->nonFiniteReported) {
+        UtDebug::warning(
+            "Drawable[%s] is not drawn: its points, texture coordinates or opacity are not finite.",
+            drawDataID != nullptr ? drawDataID->c_str() : "");
+        context->nonFiniteReported = true;
+    }
+    return finite;
 }
 
 int DDTexture::getType() {

@@ -146,6 +146,9 @@ private:
     void mapThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,
                           DDTextureContext* context);
     void chooseOutputArray(DDTextureContext* context);
+    // Whether this frame's points, the texture coordinates and opacity are all
+    // finite; the first time they are not, prints a warning naming the mesh.
+    bool drawnValuesFinite(DDTextureContext* context, float opacity);
 
     // Texture number handed to the renderer; -1 until read.
     int textureNo;

@@ -16,7 +16,10 @@ DDTextureContext::DDTextureContext(IDrawData* drawData)
       pointsVersion(0),
       mappedPointsVersion(0),
       mappedParentVersion(0),
-      sameInputMappings(0) {}
+      sameInputMappings(0),
+      uvsChecked(false),
+      uvsFinite(false),
+      nonFiniteReported(false) {}
 
 DDTextureContext::~DDTextureContext() {
     UtMemory::free_exe(interpolatedPoints);

@@ -18,7 +18,8 @@ class IDrawData;
 // renderer received the frame before.
 class DDTextureContext : public IDrawContext {
 public:
-    // tmpBaseDataIndex NOT_LOOKED_UP, no arrays, unchangedCount 0, single buffered.
+    // tmpBaseDataIndex NOT_LOOKED_UP, no arrays, unchangedCount 0, single buffered,
+    // nothing checked or reported yet.
     explicit DDTextureContext(IDrawData* drawData);
     // Frees interpolatedPoints and transformedPoints, and drawPoints when it is an
     // array of its own (double buffering), not an alias.
@@ -59,6 +60,13 @@ public:
     unsigned long long mappedPointsVersion;
     unsigned long long mappedParentVersion;
     unsigned char sameInputMappings;
+    // Whether the mesh's texture coordinates were checked to be finite, and the
+    // answer; they do not change while the context lives.
+    bool uvsChecked;
+    bool uvsFinite;
+    // Set by the first frame the mesh was not drawn because its points, texture
+    // coordinates or opacity were not finite, so that it is reported once.
+    bool nonFiniteReported;
 
 private:
     DDTextureContext(const DDTextureContext&) = delete;

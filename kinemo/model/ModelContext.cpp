@@ -1,6 +1,7 @@
 #include "kinemo/model/ModelContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -74,6 +75,10 @@ struct PassEntry {
 };
 bool laterPlaced(const PassEntry& a, const PassEntry& b) {
     return a.pass != b.pass ? a.pass > b.pass : a.index > b.index;
+}
+
+bool entryBefore(const ModelContext::BaseDataIndexEntry& a, const ModelContext::BaseDataIndexEntry& b) {
+    return a.idAddress != b.idAddress ? a.idAddress < b.idAddress : a.index < b.index;
 }
 
 std::uintptr_t keyOf(const BaseDataID* id) {
@@ -178,6 +183,10 @@ ModelContext::ModelContext(AKinemoModel* model)
       drawOrderFirst(nullptr),
       drawOrderLast(nullptr),
       drawNext(nullptr),
+      usedOrderSlots(nullptr),
+      drawOrderTableMin(0),
+      baseDataIndexById(nullptr),
+      baseDataIndexValid(false),
       memoryParam(nullptr),
       memoryHolderMain(nullptr),
       memoryHolderGPU(nullptr),
@@ -208,6 +217,8 @@ ModelContext::ModelContext(AKinemoModel* model)
     drawOrderFirst = newList<unsigned short>(memoryParam);
     drawOrderLast = newList<unsigned short>(memoryParam);
     drawNext = newList<unsigned short>(memoryParam);
+    usedOrderSlots = newList<int>(memoryParam);
+    baseDataIndexById = newList<BaseDataIndexEntry>(memoryParam);
 }
 
 ModelContext::~ModelContext() {
@@ -230,6 +241,8 @@ ModelContext::~ModelContext() {
     delete drawOrderFirst;
     delete drawOrderLast;
     delete drawNext;
+    delete usedOrderSlots;
+    delete baseDataIndexById;
 
     delete memoryParam;
     delete memoryHolderMain;
@@ -255,6 +268,9 @@ void ModelContext::release() {
     emptyList(drawOrderFirst);
     emptyList(drawOrderLast);
     emptyList(drawNext);
+    emptyList(usedOrderSlots);
+    emptyList(baseDataIndexById);
+    baseDataIndexValid = false;
 }
 
 // ---- init --------------------------------------------------------------------
@@ -276,6 +292,7 @@ void ModelContext::init() {
         createPartContexts(modelImpl, pendingDeformers, pendingContexts);
     }
     orderDeformers(pendingDeformers, pendingContexts);
+    baseDataIndexValid = false;
     if (modelImpl != nullptr) {
         addDefinedParams(modelImpl);
     }
@@ -437,8 +454,20 @@ void ModelContext::resetDrawOrder() {
     drawOrderMinBuilt = IDrawData::totalMinOrder;
     drawOrderMaxBuilt = IDrawData::totalMaxOrder;
     int orderSlotCount = IDrawData::totalMaxOrder - IDrawData::totalMinOrder + 1;
-    drawOrderFirst->assign(orderSlotCount, NOT_USED_ORDER, false);
-    drawOrderLast->assign(orderSlotCount, NOT_USED_ORDER, false);
+    if (drawOrderFirst->size() == orderSlotCount && drawOrderLast->size() == orderSlotCount &&
+        drawOrderTableMin == IDrawData::totalMinOrder) {
+        // The same layout as last frame: only the slots it filled need emptying.
+        for (int u = 0; u < usedOrderSlots->size(); ++u) {
+            int k = (*usedOrderSlots)[u];
+            (*drawOrderFirst)[k] = NOT_USED_ORDER;
+            (*drawOrderLast)[k] = NOT_USED_ORDER;
+        }
+    } else {
+        drawOrderFirst->assign(orderSlotCount, NOT_USED_ORDER, false);
+        drawOrderLast->assign(orderSlotCount, NOT_USED_ORDER, false);
+        drawOrderTableMin = IDrawData::totalMinOrder;
+    }
+    emptyList(usedOrderSlots);
     drawNext->assign(drawDataList->size(), NO_NEXT, false);
 }
 
@@ -458,6 +487,10 @@ void ModelContext::addToDrawOrder(int drawableIndex, int drawOrder) {
 
     unsigned short index = static_cast<unsigned short>(drawableIndex);
     if ((*drawOrderLast)[k] == NOT_USED_ORDER) {
+        const int usedBefore = usedOrderSlots->size();
+        usedOrderSlots->push_back(k);
+        // Without room to remember the slot it could not be emptied next frame.
+        if (usedOrderSlots->size() == usedBefore) return;
         (*drawOrderFirst)[k] = index;
     } else {
         (*drawNext)[(*drawOrderLast)[k]] = index;
@@ -471,7 +504,11 @@ template <class Visit>
 void ModelContext::visitInDrawOrder(Visit visit) {
     const int drawableCount =
         drawContextList->size() < drawNext->size() ? drawContextList->size() : drawNext->size();
-    for (int k = 0; k < drawOrderFirst->size(); ++k) {
+    int* usedSlots = usedOrderSlots->getPtr();
+    std::sort(usedSlots, usedSlots + usedOrderSlots->size());
+    for (int u = 0; u < usedOrderSlots->size(); ++u) {
+        int k = (*usedOrderSlots)[u];
+        if (k < 0 || k >= drawOrderFirst->size()) continue;
         int i = (*drawOrderFirst)[k];
         if (i == NOT_USED_ORDER) continue;
         while (i < drawableCount) {
@@ -581,7 +618,36 @@ float ModelContext::getPartsOpacity(int index) {
 
 // ---- Look-ups --------------------------------------------------------------------
 
+bool ModelContext::buildBaseDataIndex() {
+    emptyList(baseDataIndexById);
+    baseDataIndexById->prepare_capacity(baseDataList->size());
+    if (baseDataIndexById->getCapacity() < baseDataList->size()) return false;
+    for (int i = 0; i < baseDataList->size(); ++i) {
+        IBaseData* deformer = (*baseDataList)[i];
+        if (deformer == nullptr) continue;
+        baseDataIndexById->push_back(
+            BaseDataIndexEntry{reinterpret_cast<std::uintptr_t>(deformer->getBaseDataID()), i});
+    }
+    BaseDataIndexEntry* entries = baseDataIndexById->getPtr();
+    std::sort(entries, entries + baseDataIndexById->size(), entryBefore);
+    baseDataIndexValid = true;
+    return true;
+}
+
 int ModelContext::getBaseDataIndex(BaseDataID* id) {
+    if (!baseDataIndexValid || baseDataIndexById->size() > baseDataList->size()) {
+        baseDataIndexValid = false;
+        buildBaseDataIndex();
+    }
+    if (baseDataIndexValid) {
+        // The last entry of id is its latest position.
+        const BaseDataIndexEntry* entries = baseDataIndexById->getPtr();
+        const BaseDataIndexEntry* end = entries + baseDataIndexById->size();
+        const BaseDataIndexEntry* after = std::upper_bound(
+            entries, end, BaseDataIndexEntry{reinterpret_cast<std::uintptr_t>(id), INT_MAX}, entryBefore);
+        if (after == entries || (after - 1)->idAddress != reinterpret_cast<std::uintptr_t>(id)) return -1;
+        return (after - 1)->index;
+    }
     for (int i = baseDataList->size() - 1; i >= 0; --i) {
         IBaseData* deformer = (*baseDataList)[i];
         if (deformer != nullptr && deformer->getBaseDataID() == id) return i;
@@ -617,6 +683,7 @@ void ModelContext::setBaseData(unsigned int index, IBaseData* data) {
     dataContext->partsIndex = replacedContext->partsIndex;
     (*baseDataList)[index] = data;
     (*baseContextList)[index] = dataContext;
+    baseDataIndexValid = false;
     delete replacedContext;
 }
 

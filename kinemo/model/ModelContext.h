@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "kinemo/Kinemo.h"
 #include "kinemo/memory/LDObject.h"
 #include "kinemo/type/LDVector.h"
@@ -189,6 +191,13 @@ public:
     LDVector<unsigned short>* drawOrderLast;
     // Per drawable: index of the next drawable in the same bucket, or NO_NEXT. Owned.
     LDVector<unsigned short>* drawNext;
+    // The slots of drawOrderFirst that the latest update filled, so that a frame
+    // resets and visits only those, whatever the width of the range; draw sorts
+    // them into ascending order. Owned.
+    LDVector<int>* usedOrderSlots;
+    // IDrawData::totalMinOrder when the bucket tables were last laid out; a range
+    // that moved since lays them out anew.
+    int drawOrderTableMin;
 
     // Scratch tables of the pivot code for the object being interpolated:
     // PivotManager::calcPivotIndexies writes the corner key-form indices (at most
@@ -198,6 +207,20 @@ public:
     // one call sequence; not initialised.
     unsigned short tmpPivotTableIndices[PIVOT_TABLE_SIZE + 1];
     float tmpPivotWeights[10];
+
+    // A position of baseDataList under the address of its deformer's own
+    // identifier; baseDataIndexById holds one per deformer, ordered by address
+    // and then by position, so that getBaseDataIndex finds the latest match by a
+    // binary search instead of a scan (every deformer and mesh looks its parent
+    // up once, which made a first frame quadratic in the deformer count).
+    struct BaseDataIndexEntry {
+        std::uintptr_t idAddress;
+        int index;
+    };
+    // Owned; rebuilt by the first look-up after baseDataList changed (init,
+    // setBaseData, release) or changed its size.
+    LDVector<BaseDataIndexEntry>* baseDataIndexById;
+    bool baseDataIndexValid;
 
     // Allocation context of everything this context creates; owned.
     MemoryParam* memoryParam;
@@ -231,6 +254,9 @@ private:
     void markChangedParams();
     void resetDrawOrder();
     void addToDrawOrder(int drawableIndex, int drawOrder);
+
+    // Fills baseDataIndexById from baseDataList; false when memory ran out.
+    bool buildBaseDataIndex();
 
     // Calls visit(drawable, context) for every drawable draw would draw, in drawing order.
     template <class Visit>

@@ -174,6 +174,7 @@ bool ModelValidator::checkPivotManager(const char* name, PivotManager* pivotMana
         if (product > INT_MAX / pivotCount) return fail("%s: the number of key forms overflows", name);
         product *= pivotCount;
     }
+    if (product > MAX_KEY_FORM_COUNT) return fail("%s has more than %d key forms", name, MAX_KEY_FORM_COUNT);
     *keyFormCount = product;
     return true;
 }

@@ -18,7 +18,7 @@ class PivotManager;
 //     the model context);
 //   - every pivot list holds at least one pivot and exactly pivotCount values;
 //   - every key-value list has one entry per key form: the product of the pivot
-//     counts, overflow checked;
+//     counts, overflow checked, at most MAX_KEY_FORM_COUNT;
 //   - every draw-order key lies within MIN_DRAW_ORDER ... MAX_DRAW_ORDER, and the
 //     model has at most MAX_DRAWABLE_COUNT drawables;
 //   - per class: the textured mesh's index, key-form and texture-coordinate arrays
@@ -52,6 +52,9 @@ public:
     static const int MAX_DRAW_ORDER = 500000;
     // Drawable indices are stored as unsigned shorts with 0xFFFF as end marker.
     static const int MAX_DRAWABLE_COUNT = 65535;
+    // Key forms of one object: the pivot code keeps key-form indices in unsigned
+    // shorts, so a 65537th key form could not be told from the first.
+    static const int MAX_KEY_FORM_COUNT = 65536;
     // Room for the problem text, terminator included.
     static const int PROBLEM_SIZE = 256;
 

@@ -147,6 +147,8 @@ struct PointDestination {
 };
 
 void copyPoints(const float* src, int numPts, const PointDestination& dst) {
+    // A mesh without vertices has no arrays to copy between (both may be null).
+    if (numPts <= 0) return;
     if (dst.step == 2 && dst.offset == 0) {
         memmove(dst.base, src, (size_t)numPts * 2 * sizeof(float));
         return;

@@ -208,7 +208,39 @@ TEST_F(ModelContextTest, InitOrdersShuffledTreesAsRepeatedPassesWould) {
         for (int i = 0; i < ctx->baseDataList->size(); ++i) actual.push_back(ctx->getBaseData(i));
         ASSERT_EQ(actual, expected) << "round " << round;
         EXPECT_EQ(TestDeformerContext::liveCount, static_cast<int>(expected.size()));
+        // Every name's look-up answers the latest placed deformer of that name.
+        for (int name = 0; name <= poolSize; ++name) {
+            BaseDataID* id = BaseDataID::getID(LDString(("D" + std::to_string(name)).c_str()));
+            int latest = -1;
+            for (int i = 0; i < static_cast<int>(actual.size()); ++i) {
+                if (actual[i]->getBaseDataID() == id) latest = i;
+            }
+            EXPECT_EQ(ctx->getBaseDataIndex(id), latest) << "round " << round << " D" << name;
+        }
     }
+}
+
+// Replacing a deformer changes what its old and its new name look up.
+TEST_F(ModelContextTest, LookUpsFollowAReplacedDeformer) {
+    PartsData* part = addTestPart(*model, "PART");
+    addDeformer(part, "FIRST", nullptr);
+    addDeformer(part, "TWIN", nullptr);
+    addDeformer(part, "TWIN", nullptr);
+    ctx->init();
+    BaseDataID* twin = BaseDataID::getID(LDString("TWIN"));
+    BaseDataID* first = BaseDataID::getID(LDString("FIRST"));
+    EXPECT_EQ(ctx->getBaseDataIndex(twin), 2);
+    EXPECT_EQ(ctx->getBaseDataIndex(first), 0);
+
+    TestDeformer strangerDeformer("STRANGER", nullptr, &log);
+    TestDeformer* stranger = &strangerDeformer;
+    ctx->setBaseData(2, stranger);
+    EXPECT_EQ(ctx->getBaseDataIndex(twin), 1);
+    EXPECT_EQ(ctx->getBaseDataIndex(BaseDataID::getID(LDString("STRANGER"))), 2);
+    ctx->setBaseData(0, stranger);
+    EXPECT_EQ(ctx->getBaseDataIndex(first), -1);
+    EXPECT_EQ(ctx->getBaseDataIndex(BaseDataID::getID(LDString("STRANGER"))), 2);
+    ctx->release();  // before the stranger, which the parts do not own, goes
 }
 
 TEST_F(ModelContextTest, ChildTakesParentTotalOpacityTimesItsOwn) {
