@@ -117,6 +117,9 @@ void walk(Value& value, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = [] {
+        // The library's lines cost time and say nothing about a finding; set
+        // KINEMO_FUZZ_PRINT to see them.
+        if (std::getenv("KINEMO_FUZZ_PRINT") == nullptr) Kinemo::setLogHandler(nullptr, nullptr);
         Kinemo::init();
         // The shared constants keep the text of their last c_str; make it once
         // here so that the leak check below counts only what a document leaves.

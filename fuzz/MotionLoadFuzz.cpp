@@ -71,13 +71,20 @@ void play(KinemoMotion& motion, AKinemoModel& model, bool loop) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool started = [] {
-        Kinemo::init();
+    static bool prepared = [] {
+        // The library's lines cost time and say nothing about a finding; set
+        // KINEMO_FUZZ_PRINT to see them.
+        if (std::getenv("KINEMO_FUZZ_PRINT") == nullptr) Kinemo::setLogHandler(nullptr, nullptr);
         return true;
     }();
-    (void)started;
+    (void)prepared;
     if (size > (1u << 20)) return 0;
 
+    // Every input starts the library and stops it again: the static memory and
+    // the identifier names go back only when it stops, so an input that is
+    // merely run after many others finds the same state, and the process does
+    // not grow from input to input.
+    Kinemo::init();
     const int blocksBefore = tmpBlocksInUse();
     {
         KinemoMotion* motion = KinemoMotion::loadMotion(data, static_cast<int>(size));
@@ -95,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      tmpBlocksInUse());
         std::abort();
     }
+    Kinemo::dispose();
     return 0;
 }

@@ -2,8 +2,10 @@
 // reader must stay inside the data, stop deep nesting, and every object it
 // hands out must be deletable with nothing left over in the temporary memory.
 //
-// The first byte picks how the rest is read: even reads objects of any kind
-// until the data ends; odd reads a record whose fields use the typed reads.
+// The first byte picks how the rest is read: its lowest bit 0 reads objects of
+// any kind until the data ends, 1 reads a record whose fields use the typed
+// reads; its upper seven bits are the format version the model's records see
+// (they read some fields only from a version on).
 
 #include <cstdint>
 #include <cstdio>
@@ -92,17 +94,25 @@ void readTyped(BReader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool started = [] {
-        Kinemo::init();
+    static bool prepared = [] {
+        // The library's lines cost time and say nothing about a finding; set
+        // KINEMO_FUZZ_PRINT to see them.
+        if (std::getenv("KINEMO_FUZZ_PRINT") == nullptr) Kinemo::setLogHandler(nullptr, nullptr);
         FileFormat2::registerClass_TestImpl(FUZZ_CLASS, &FileFormat2::create<FuzzRecord>);
         return true;
     }();
-    (void)started;
+    (void)prepared;
     if (size == 0 || size > (1u << 20)) return 0;
 
+    // Every input starts the library and stops it again: the static memory and
+    // the identifier names go back only when it stops, so an input that is
+    // merely run after many others finds the same state, and the process does
+    // not grow from input to input.
+    Kinemo::init();
     const int blocksBefore = tmpBlocksInUse();
     {
         BReader reader(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+        reader.setFormatVersion(data[0] >> 1);
         if (data[0] % 2 == 0) {
             readAnyKind(reader);
         } else {
@@ -115,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      tmpBlocksInUse());
         std::abort();
     }
+    Kinemo::dispose();
     return 0;
 }

@@ -1,9 +1,12 @@
 // Writes the seed corpus of the object stream fuzz target into the folder given
-// as the only argument: one file per seed, its first byte the target's mode.
+// as the only argument: one file per seed, its first byte the target's mode
+// and format version.
 
 #include <cstdio>
 #include <string>
 
+#include "tools/writer/FaceModelWriter.h"
+#include "tools/writer/ModelRecordWriter.h"
 #include "tools/writer/ModelWriter.h"
 
 using kinemo::ModelWriter;
@@ -97,6 +100,16 @@ ModelWriter oversizedCounts() {
     return writer;
 }
 
+// The demo face's records read as objects of any kind, at the format version
+// they were written for.
+ModelWriter faceRecords() {
+    const int formatVersion = 10;
+    ModelWriter writer;
+    writer.writeByte(formatVersion << 1 | MODE_ANY_KIND);
+    kinemo::writeModelImpl(writer, kinemo::faceModelDesc(formatVersion));
+    return writer;
+}
+
 bool save(const ModelWriter& writer, const std::string& folder, const char* name) {
     const std::string path = folder + "/" + name;
     if (!writer.ok() || !writer.saveTo(path)) {
@@ -119,5 +132,6 @@ int main(int argc, char** argv) {
     saved = save(typedRecords(), folder, "typed_records") && saved;
     saved = save(deepNesting(), folder, "deep_nesting") && saved;
     saved = save(oversizedCounts(), folder, "oversized_counts") && saved;
+    saved = save(faceRecords(), folder, "face_records") && saved;
     return saved ? 0 : 1;
 }
