@@ -42,7 +42,7 @@ AffineEnt* newAffine(const Frame& frame) {
 
 // A started library, a model context without a model and one rotation deformer
 // built in code whose parent is the canvas.
-class BDAffineFixture : public kinemo_test::LibraryTest {
+class BDAffineFixture : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
@@ -360,7 +360,7 @@ TEST_F(BDAffineBlendTest, SevenParametersBlendTheFirstSix) {
     EXPECT_EQ(context->interpolatedAffine->rotationDeg, sum);
 }
 
-using AffineEntInLibrary = kinemo_test::LibraryTest;
+using AffineEntInLibrary = kinemo::test::LibraryTest;
 
 TEST_F(AffineEntInLibrary, InitCopiesAllSevenFields) {
     {
@@ -406,7 +406,7 @@ using test::loadTestModel;
 using test::RecordingModel;
 using test::testMesh;
 
-class BDAffineInModel : public kinemo_test::LibraryTest {
+class BDAffineInModel : public kinemo::test::LibraryTest {
 protected:
     void TearDown() override {
         delete model;

@@ -347,7 +347,7 @@ using test::loadTestModel;
 using test::RecordingModel;
 using test::testMesh;
 
-class BDBoxGridInModel : public kinemo_test::LibraryTest {
+class BDBoxGridInModel : public kinemo::test::LibraryTest {
 protected:
     void TearDown() override {
         delete model;

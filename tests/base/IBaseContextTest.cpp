@@ -8,7 +8,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-class IBaseContextTest : public kinemo_test::LibraryTest {};
+class IBaseContextTest : public kinemo::test::LibraryTest {};
 
 TEST_F(IBaseContextTest, FreshContextIsAvailableInRangeWithUnitScaleAndOpacities) {
     TestDeformer deformer("DEFORMER", nullptr);

@@ -15,7 +15,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-class IBaseDataTest : public kinemo_test::LibraryTest {};
+class IBaseDataTest : public kinemo::test::LibraryTest {};
 
 TEST_F(IBaseDataTest, NeedTransformOnlyForARealParentDeformer) {
     struct Case {
@@ -45,7 +45,7 @@ struct ReadCase {
     bool hasOpacity;
 };
 
-class IBaseDataReadTest : public kinemo_test::LibraryTest {
+class IBaseDataReadTest : public kinemo::test::LibraryTest {
 protected:
     void read(TestDeformer& deformer, const ModelWriter& writer, int formatVersion) {
         BReader reader(writer.getData(), writer.getSize());
@@ -100,7 +100,7 @@ TEST_F(IBaseDataReadTest, IdentifierOfAnotherKindLeavesTheFieldNull) {
     EXPECT_EQ(marker, 0x1234);
 }
 
-class IBaseDataOpacityTest : public kinemo_test::LibraryTest {
+class IBaseDataOpacityTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

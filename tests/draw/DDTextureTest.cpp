@@ -58,7 +58,7 @@ std::vector<float> floatsAt(const float* values, int count) {
     return std::vector<float>(values, values + count);
 }
 
-class DDTextureTest : public kinemo_test::LibraryTest {};
+class DDTextureTest : public kinemo::test::LibraryTest {};
 
 // ---- Reading --------------------------------------------------------------------
 
@@ -147,7 +147,7 @@ TEST_F(DDTextureTest, KeyFormOfAnotherLengthArrivesAsNullEntry) {
 
 // A started library whose pages come from a recording allocator, so a test can
 // tell which holder type a buffer was carved from.
-class DDTextureMemoryTest : public kinemo_test::LibraryTest {
+class DDTextureMemoryTest : public kinemo::test::LibraryTest {
 protected:
     kinemo::LDAllocator* libraryAllocator() override { return &allocator; }
 
@@ -163,7 +163,7 @@ protected:
         return -1;
     }
 
-    kinemo_test::CountingAllocator allocator;
+    kinemo::test::CountingAllocator allocator;
 };
 
 TEST_F(DDTextureMemoryTest, IndexAndTextureCoordinatesAreGpuMemoryAndKeyFormsAreNot) {
@@ -228,11 +228,11 @@ TEST_F(DDTextureMemoryTest, ContextArraysFollowParentAndDoubleBuffering) {
 
 // ---- Drawing a loaded model -----------------------------------------------------
 
-class DDTextureDrawTest : public kinemo_test::LibraryTest {
+class DDTextureDrawTest : public kinemo::test::LibraryTest {
 protected:
     void TearDown() override {
         Kinemo::flag_vertexDoubleBufferEnabled = false;
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 
     // Loads the meshes as the one part of model and runs one frame.
@@ -422,7 +422,7 @@ TEST_F(DDTextureDrawTest, MeshOutOfRangeIsNeitherBlendedNorDrawn) {
 
 // ---- Meshes with a parent deformer (built in code) ----------------------------------
 
-class DDTextureParentTest : public kinemo_test::LibraryTest {
+class DDTextureParentTest : public kinemo::test::LibraryTest {
 protected:
     // A mesh read from the writer's bytes into model's root record memory,
     // attached to part.

@@ -8,7 +8,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-class IDrawContextTest : public kinemo_test::LibraryTest {};
+class IDrawContextTest : public kinemo::test::LibraryTest {};
 
 TEST_F(IDrawContextTest, FreshContextIsAvailableWithParentOpacityOne) {
     TestDrawable drawable("DRAWABLE", 500);

@@ -17,7 +17,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-class IDrawDataTest : public kinemo_test::LibraryTest {
+class IDrawDataTest : public kinemo::test::LibraryTest {
 protected:
     // Reads a drawable base from writer's bytes into drawable, then a marker int.
     void read(TestDrawable& drawable, const ModelWriter& writer) {
@@ -112,7 +112,7 @@ TEST_F(IDrawDataTest, NeedTransformOnlyForARealParentDeformer) {
 
 // A drawable with draw-order keys 400, 600 and opacity keys 0, 1 at pivots 0 and 1
 // of PARAM_X, blended through the base in a context of its own.
-class IDrawDataBlendTest : public kinemo_test::LibraryTest {
+class IDrawDataBlendTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

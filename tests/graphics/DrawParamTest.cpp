@@ -23,7 +23,7 @@ public:
     }
 };
 
-class DrawParamTest : public kinemo_test::LibraryTest {
+class DrawParamTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

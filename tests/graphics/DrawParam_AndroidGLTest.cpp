@@ -20,7 +20,7 @@ using kinemo::test::Rgba;
 // Texture-number tables. These call no GL, so they need no context.
 // ---------------------------------------------------------------------------
 
-class DrawParamAndroidTables : public kinemo_test::LibraryTest {
+class DrawParamAndroidTables : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

@@ -25,7 +25,7 @@ using kinemo::RefString;
 
 namespace {
 
-using IDTest = kinemo_test::LibraryTest;
+using IDTest = kinemo::test::LibraryTest;
 
 }  // namespace
 

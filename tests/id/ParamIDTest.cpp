@@ -14,7 +14,7 @@ using kinemo::ParamID;
 
 namespace {
 
-using ParamIDTest = kinemo_test::LibraryTest;
+using ParamIDTest = kinemo::test::LibraryTest;
 
 }  // namespace
 

@@ -61,7 +61,7 @@ public:
 
 int TestRecord::liveCount = 0;
 
-class BReaderTest : public kinemo_test::LibraryTest {
+class BReaderTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

@@ -20,7 +20,7 @@ using kinemo::UtMemory;
 
 namespace {
 
-using ByteBufferTest = kinemo_test::LibraryTest;
+using ByteBufferTest = kinemo::test::LibraryTest;
 
 // The bytes in a heap block of exactly their size, so that the sanitizer build
 // catches a read past the end.

@@ -47,7 +47,7 @@ struct ReadCase {
     std::string tree;  // the root's text form
 };
 
-class JsonReads : public kinemo_test::LibraryTest, public testing::WithParamInterface<ReadCase> {};
+class JsonReads : public kinemo::test::LibraryTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(JsonReads, TextIntoTheTreeItsTextFormShows) {
     const ReadCase& row = GetParam();
@@ -88,7 +88,7 @@ struct ErrorCase {
     int line;  // in the root's error line
 };
 
-class JsonErrors : public kinemo_test::LibraryTest, public testing::WithParamInterface<ErrorCase> {};
+class JsonErrors : public kinemo::test::LibraryTest, public testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(JsonErrors, StopWithTheirMessageAndALineNumberedRoot) {
     const ErrorCase& row = GetParam();
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"{\"a\":" + std::string(Json::MAX_NESTING, '['), "nesting too deep", 1},
                     ErrorCase{std::string(100000, '['), "nesting too deep", 1}));
 
-using JsonTest = kinemo_test::LibraryTest;
+using JsonTest = kinemo::test::LibraryTest;
 
 TEST_F(JsonTest, NestingUpToTheLimitIsRead) {
     const std::string text = std::string(Json::MAX_NESTING, '[') + "7" + std::string(Json::MAX_NESTING, ']');
@@ -280,7 +280,7 @@ private:
     char* base;
 };
 
-class JsonAtTheEndOfReadableMemory : public kinemo_test::LibraryTest,
+class JsonAtTheEndOfReadableMemory : public kinemo::test::LibraryTest,
                                      public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(JsonAtTheEndOfReadableMemory, ReadsNoFurtherThanTheLength) {

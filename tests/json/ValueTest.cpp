@@ -39,7 +39,7 @@ struct ValueQuestion {
     std::string answer;
 };
 
-class ValueQuestions : public kinemo_test::LibraryTest, public testing::WithParamInterface<ValueQuestion> {};
+class ValueQuestions : public kinemo::test::LibraryTest, public testing::WithParamInterface<ValueQuestion> {};
 
 TEST_P(ValueQuestions, AnswerTheirDefaultWhereTheQuestionDoesNotFit) {
     const ValueQuestion& row = GetParam();
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Value& v) { return std::string(v.toString(LDString(), LDString("  ")).c_str()); },
                       "  [\n  \t1.000000\n  ]\n"}));
 
-using ValueTest = kinemo_test::LibraryTest;
+using ValueTest = kinemo::test::LibraryTest;
 
 TEST_F(ValueTest, MemberLookupGrowsTheMapButNotItsKeyList) {
     const std::string document = "{\"b\":1,\"a\":[true]}";

@@ -8,7 +8,8 @@
 
 #include "kinemo/memory/LDAllocator.h"
 
-namespace kinemo_test {
+namespace kinemo {
+namespace test {
 
 // An allocator that records every page request and every page given back,
 // checks that each page comes back once, at the address it was given and with
@@ -103,4 +104,5 @@ private:
     std::map<void*, Page> live;
 };
 
-}  // namespace kinemo_test
+}  // namespace test
+}  // namespace kinemo

@@ -20,7 +20,7 @@ using kinemo::MemoryHolderTmp;
 using kinemo::MemoryParam;
 using kinemo::MHPageHeaderTmp;
 using kinemo::UtMemory;
-using kinemo_test::CountingAllocator;
+using kinemo::test::CountingAllocator;
 
 namespace {
 

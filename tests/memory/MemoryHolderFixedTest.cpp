@@ -21,7 +21,7 @@ using kinemo::LDAllocator;
 using kinemo::MemoryHolderFixed;
 using kinemo::MHPageHeaderFixed;
 using kinemo::UtMemory;
-using kinemo_test::CountingAllocator;
+using kinemo::test::CountingAllocator;
 
 namespace {
 

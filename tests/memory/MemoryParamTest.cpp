@@ -16,7 +16,7 @@ using kinemo::MemoryHolderFixed;
 using kinemo::MemoryParam;
 using kinemo::MHPageHeaderFixed;
 using kinemo::UtMemory;
-using kinemo_test::CountingAllocator;
+using kinemo::test::CountingAllocator;
 
 namespace {
 

@@ -23,7 +23,7 @@ using kinemo::MHBin;
 using kinemo::MHPageHeaderFixed;
 using kinemo::MHPageHeaderTmp;
 using kinemo::UtMemory;
-using kinemo_test::CountingAllocator;
+using kinemo::test::CountingAllocator;
 
 namespace {
 

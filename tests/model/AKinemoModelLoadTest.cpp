@@ -71,7 +71,7 @@ DrawOrderRange currentRange() {
     return DrawOrderRange{IDrawData::totalMinOrder, IDrawData::totalMaxOrder};
 }
 
-class AKinemoModelLoadTest : public kinemo_test::LibraryTest {};
+class AKinemoModelLoadTest : public kinemo::test::LibraryTest {};
 
 // ---- Header, version and end mark ------------------------------------------------------
 
@@ -435,11 +435,11 @@ TEST_F(AKinemoModelLoadTest, ModelWithTooManyDrawablesIsRejected) {
 
 // ---- Memory ----------------------------------------------------------------------------
 
-class AKinemoModelLoadMemoryTest : public kinemo_test::LibraryTest {
+class AKinemoModelLoadMemoryTest : public kinemo::test::LibraryTest {
 protected:
     kinemo::LDAllocator* libraryAllocator() override { return &allocator; }
 
-    kinemo_test::CountingAllocator allocator;
+    kinemo::test::CountingAllocator allocator;
 };
 
 TEST_F(AKinemoModelLoadMemoryTest, RepeatedRejectedLoadsKeepThePagesTheyFound) {

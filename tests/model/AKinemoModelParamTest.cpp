@@ -18,10 +18,10 @@ namespace {
 
 // A loaded model with PARAM_A (-30 ... 30, starting at 0), PARAM_B (5 ... 10,
 // starting at 7) and three parts P0, P1, P2 (P2 starts hidden), no drawables.
-class AKinemoModelParamTest : public kinemo_test::LibraryTest {
+class AKinemoModelParamTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
-        kinemo_test::LibraryTest::SetUp();
+        kinemo::test::LibraryTest::SetUp();
         modelObject = new RecordingMeshModel();
         ModelImplDesc desc;
         desc.params = {{"PARAM_A", -30.0f, 30.0f, 0.0f}, {"PARAM_B", 5.0f, 10.0f, 7.0f}};
@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override {
         delete modelObject;
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 
     RecordingMeshModel& model() { return *modelObject; }

@@ -19,7 +19,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-class AKinemoModelQueryTest : public kinemo_test::LibraryTest {};
+class AKinemoModelQueryTest : public kinemo::test::LibraryTest {};
 
 TEST_F(AKinemoModelQueryTest, CanvasSizeIsZeroUntilAModelIsLoaded) {
     RecordingMeshModel model;

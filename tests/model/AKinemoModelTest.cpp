@@ -22,7 +22,7 @@ public:
     RecordingDrawParam renderer;
 };
 
-class AKinemoModelTest : public kinemo_test::LibraryTest {};
+class AKinemoModelTest : public kinemo::test::LibraryTest {};
 
 TEST_F(AKinemoModelTest, RootMadeOnDemandDefinesNoParametersAndDrawsNothing) {
     RecordingModel model;

@@ -284,7 +284,7 @@ void runFrames(const ModelImplDesc& desc, Digest& digest) {
     }
 }
 
-class DeterminismTest : public kinemo_test::LibraryTest {};
+class DeterminismTest : public kinemo::test::LibraryTest {};
 
 TEST_F(DeterminismTest, FramesOfTheFixedModelsAndSettingsMatchTheCommittedDigest) {
     Digest digest;

@@ -169,11 +169,11 @@ std::vector<std::uint8_t> faceFile() {
     return writer.bytes();
 }
 
-class FrameSkipTest : public kinemo_test::LibraryTest {
+class FrameSkipTest : public kinemo::test::LibraryTest {
 protected:
     void TearDown() override {
         Kinemo::flag_vertexDoubleBufferEnabled = false;
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 };
 

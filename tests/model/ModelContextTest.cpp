@@ -29,7 +29,7 @@ namespace {
 
 // A started library and one model without a renderer whose root record the test
 // fills in code; ctx is the model's context.
-class ModelContextTest : public kinemo_test::LibraryTest {
+class ModelContextTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

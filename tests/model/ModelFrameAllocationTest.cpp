@@ -57,7 +57,7 @@ protected:
         Kinemo::flag_vertexDoubleBufferEnabled = false;
     }
 
-    kinemo_test::CountingAllocator allocator;
+    kinemo::test::CountingAllocator allocator;
 };
 
 std::vector<std::uint8_t> faceFile() {

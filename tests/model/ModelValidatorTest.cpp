@@ -25,7 +25,7 @@ ModelImpl* readRoot(const std::vector<std::uint8_t>& bytes) {
     return reader.readRecord<ModelImpl>(UtMemory::tmpMemoryParam, ModelImpl::CLASS_NO);
 }
 
-class ModelValidatorTest : public kinemo_test::LibraryTest {};
+class ModelValidatorTest : public kinemo::test::LibraryTest {};
 
 TEST_F(ModelValidatorTest, SoundModelsPassInEveryFormatVersion) {
     for (int version : {0, 7, 8, 9, 10}) {

@@ -13,7 +13,7 @@
 namespace kinemo {
 namespace {
 
-class ParamDefFloatTest : public kinemo_test::LibraryTest {};
+class ParamDefFloatTest : public kinemo::test::LibraryTest {};
 
 TEST_F(ParamDefFloatTest, ReadsMinMaxAndDefaultInThatOrderThenTheIdentifier) {
     ModelWriter writer;

@@ -11,7 +11,7 @@
 namespace kinemo {
 namespace {
 
-class ParamDefSetTest : public kinemo_test::LibraryTest {};
+class ParamDefSetTest : public kinemo::test::LibraryTest {};
 
 TEST_F(ParamDefSetTest, ReadsItsDefinitionsInFileOrder) {
     ModelWriter writer;

@@ -14,7 +14,7 @@ namespace kinemo {
 namespace test {
 namespace {
 
-using ParamIndexMapTest = kinemo_test::LibraryTest;
+using ParamIndexMapTest = kinemo::test::LibraryTest;
 
 std::vector<ParamID*> numberedIDs(int count) {
     std::vector<ParamID*> ids;

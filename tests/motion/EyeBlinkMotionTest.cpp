@@ -24,17 +24,17 @@ const long long START_MSEC = 10000;
 
 // A bare model (no parameters of its own) and the user clock pinned at
 // START_MSEC; the clock goes back to the wall clock afterwards.
-class EyeBlinkMotionTest : public kinemo_test::LibraryTest {
+class EyeBlinkMotionTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
-        kinemo_test::LibraryTest::SetUp();
+        kinemo::test::LibraryTest::SetUp();
         model = new AKinemoModel();
         UtSystem::setUserTimeMSec(START_MSEC);
     }
     void TearDown() override {
         UtSystem::setUserTimeMSec(0);
         delete model;
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 
     // One frame at time msec; answers the left eye's value after checking that

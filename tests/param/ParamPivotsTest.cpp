@@ -11,7 +11,7 @@
 namespace kinemo {
 namespace {
 
-class ParamPivotsTest : public kinemo_test::LibraryTest {
+class ParamPivotsTest : public kinemo::test::LibraryTest {
 protected:
     static ParamPivots* readPivots(const PivotsDesc& desc) {
         ModelWriter writer;

@@ -24,7 +24,7 @@ struct Sample {
 // A default strand whose root follows PARAM_X; frames at framesPerSecond on the
 // millisecond clock. With longFrameAt >= 0 the frame due that long after the step
 // comes a full second late (a stalled host), and the frames go on from there.
-class PhysicsHairSwingTest : public kinemo_test::LibraryTest {
+class PhysicsHairSwingTest : public kinemo::test::LibraryTest {
 protected:
     std::vector<Sample> run(int framesPerSecond, float fixedStep, long long longFrameAt = -1) {
         AKinemoModel model;

@@ -34,15 +34,15 @@ bool allFinite(PhysicsHair& hair) {
 }
 
 // A bare model: every parameter the strands read or write is created on first use.
-class PhysicsHairTest : public kinemo_test::LibraryTest {
+class PhysicsHairTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
-        kinemo_test::LibraryTest::SetUp();
+        kinemo::test::LibraryTest::SetUp();
         model = new AKinemoModel();
     }
     void TearDown() override {
         delete model;
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 
     int paramCount() { return model->getModelContext()->getParamCount(); }

@@ -8,7 +8,8 @@ namespace kinemo {
 class LDAllocator;
 }
 
-namespace kinemo_test {
+namespace kinemo {
+namespace test {
 
 // Fixture for tests that need the library running: starts it before the test
 // and stops it after. The banner the start prints goes to standard output
@@ -23,4 +24,5 @@ protected:
     virtual kinemo::LDAllocator* libraryAllocator() { return nullptr; }
 };
 
-}  // namespace kinemo_test
+}  // namespace test
+}  // namespace kinemo

@@ -18,12 +18,12 @@ namespace test {
 // The library running, the animation clock pinned at START_MSEC and a bare
 // model with three parameters: PARAM_A and PARAM_B (-10 ... 10, so a key value
 // step above 8 jumps) and PARAM_WIDE (-1000 ... 1000), all at 0.
-class MotionFixture : public kinemo_test::LibraryTest {
+class MotionFixture : public kinemo::test::LibraryTest {
 protected:
     static constexpr long long START_MSEC = 100000;
 
     void SetUp() override {
-        kinemo_test::LibraryTest::SetUp();
+        kinemo::test::LibraryTest::SetUp();
         at(START_MSEC);
         model = new AKinemoModel();
         ModelContext* context = model->getModelContext();
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         delete model;
         UtSystem::setUserTimeMSec(0);
-        kinemo_test::LibraryTest::TearDown();
+        kinemo::test::LibraryTest::TearDown();
     }
 
     // Pins the animation clock (a time of 0 would unpin it).

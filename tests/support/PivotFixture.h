@@ -18,7 +18,7 @@ namespace test {
 
 // A started library, a model context without a model, and one PivotManager built
 // in code, for tests of the pivot search and the blending functions.
-class PivotFixture : public kinemo_test::LibraryTest {
+class PivotFixture : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

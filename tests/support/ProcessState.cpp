@@ -16,7 +16,8 @@
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtSystem.h"
 
-namespace kinemo_test {
+namespace kinemo {
+namespace test {
 
 namespace {
 
@@ -75,4 +76,5 @@ void restoreProcessStart() {
     kinemo::MotionQueueEnt::static_motionQueueEntNo = atStart.motionQueueEntNo;
 }
 
-}  // namespace kinemo_test
+}  // namespace test
+}  // namespace kinemo

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace kinemo_test {
+namespace kinemo {
+namespace test {
 
 // Notes the library's process-wide values as they are when the test program
 // starts; call once, before the first test.
@@ -12,4 +13,5 @@ void recordProcessStart();
 // program does this after every test, so tests pass in one process in any order.
 void restoreProcessStart();
 
-}  // namespace kinemo_test
+}  // namespace test
+}  // namespace kinemo

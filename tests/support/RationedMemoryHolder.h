@@ -4,7 +4,8 @@
 #include "kinemo/memory/MemoryParam.h"
 #include "kinemo/memory/UtMemory.h"
 
-namespace kinemo_test {
+namespace kinemo {
+namespace test {
 
 // A holder that serves a fixed number of blocks and then answers null, to show
 // what code does when memory runs out. The blocks it serves come from the
@@ -39,4 +40,5 @@ private:
     kinemo::MemoryParam param;
 };
 
-}  // namespace kinemo_test
+}  // namespace test
+}  // namespace kinemo

@@ -128,7 +128,7 @@ inline std::vector<std::string> drawableNames(LDVector<IDrawData*>* list) {
 
 // A started library whose stream creates probes for the deformer and drawable
 // class numbers, with a fresh destruction log.
-class ProbeRecordsTest : public kinemo_test::LibraryTest {
+class ProbeRecordsTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();

@@ -12,7 +12,7 @@ using kinemo::LDAffineTransform;
 
 namespace {
 
-using LDAffineTransformTest = kinemo_test::LibraryTest;
+using LDAffineTransformTest = kinemo::test::LibraryTest;
 
 const float HALF_PI = static_cast<float>(std::atan2(1.0, 0.0));
 

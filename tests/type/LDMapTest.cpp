@@ -12,7 +12,7 @@ using kinemo::LDString;
 
 namespace {
 
-using LDMapTest = kinemo_test::LibraryTest;
+using LDMapTest = kinemo::test::LibraryTest;
 typedef LDMap<LDString, int*> Members;
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST_F(LDMapTest, ExactCapacityAndClear) {
 }
 
 TEST_F(LDMapTest, WithoutMemoryALookupStoresNothing) {
-    kinemo_test::RationedMemory memory(0);
+    kinemo::test::RationedMemory memory(0);
     Members map(memory.memoryParam());
     int value = 1;
     map[LDString("x")] = &value;

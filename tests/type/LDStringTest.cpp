@@ -12,7 +12,7 @@ using kinemo::RefString;
 
 namespace {
 
-using LDStringTest = kinemo_test::LibraryTest;
+using LDStringTest = kinemo::test::LibraryTest;
 
 }  // namespace
 
@@ -136,7 +136,7 @@ TEST_F(LDStringTest, EveryConstructorTakesTheNextSerialNumber) {
 }
 
 TEST_F(LDStringTest, WithoutMemoryAStringHasNoBufferAndAppendChangesNothing) {
-    kinemo_test::RationedMemory memory(1);
+    kinemo::test::RationedMemory memory(1);
     LDString text("ab", memory.memoryParam());
     EXPECT_STREQ(text.c_str(), "ab");
 

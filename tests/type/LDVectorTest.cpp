@@ -14,7 +14,7 @@ using kinemo::LDVector;
 
 namespace {
 
-using LDVectorTest = kinemo_test::LibraryTest;
+using LDVectorTest = kinemo::test::LibraryTest;
 
 std::vector<int> contentOf(LDVector<int>& vector) {
     return std::vector<int>(vector.getPtr(), vector.getPtr() + vector.size());
@@ -157,7 +157,7 @@ TEST_F(LDVectorTest, InsertAtTheEndAppendsAndAtTheFrontShiftsEverything) {
 }
 
 TEST_F(LDVectorTest, WithoutMemoryNothingIsStored) {
-    kinemo_test::RationedMemory memory(1);  // the first storage only
+    kinemo::test::RationedMemory memory(1);  // the first storage only
     LDVector<int> vector(memory.memoryParam());
     for (int i = 0; i < 12; ++i) vector.push_back(i);
     EXPECT_EQ(vector.size(), 10);

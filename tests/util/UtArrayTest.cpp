@@ -6,7 +6,7 @@
 
 using kinemo::UtArray;
 
-using UtArrayTest = kinemo_test::LibraryTest;
+using UtArrayTest = kinemo::test::LibraryTest;
 
 TEST_F(UtArrayTest, FloatArrayNarrowsTheArgumentsInOrder) {
     float* values = UtArray::floatArray(nullptr, 3, 1.5, 0.1, -2.0);

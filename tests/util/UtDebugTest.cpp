@@ -44,7 +44,7 @@ TEST(UtDebug, DumpByteWrapsAfterSixteenWithAGapAfterEight) {
               "01 \n");
 }
 
-using UtDebugWithLibrary = kinemo_test::LibraryTest;
+using UtDebugWithLibrary = kinemo::test::LibraryTest;
 
 TEST_F(UtDebugWithLibrary, PrintVectorUShortListsEveryValueWithTheText) {
     kinemo::LDVector<unsigned short> values(nullptr);

@@ -16,7 +16,7 @@ using kinemo::UtFile;
 namespace {
 
 // Paths under the test temporary folder, unique per process and removed afterwards.
-class UtFileTest : public kinemo_test::LibraryTest {
+class UtFileTest : public kinemo::test::LibraryTest {
 protected:
     std::string pathFor(const char* name) {
         std::string path = testing::TempDir() + "kinemo_utfile_" + std::to_string(getpid()) + "_" + name;

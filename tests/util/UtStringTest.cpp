@@ -55,7 +55,7 @@ TEST(UtString, StrToFloatTable) {
     }
 }
 
-using UtStringWithLibrary = kinemo_test::LibraryTest;
+using UtStringWithLibrary = kinemo::test::LibraryTest;
 
 TEST_F(UtStringWithLibrary, ToStringFormatsShortAndLongTextWhole) {
     const LDString shortText = UtString::toString("[%d] ", 7);
