@@ -13,7 +13,9 @@
 #include "kinemo/io/BReader.h"
 #include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/CachedIndex.h"
 #include "kinemo/model/ModelContext.h"
+#include "kinemo/param/GeneralSum.h"
 #include "kinemo/param/PivotManager.h"
 #include "kinemo/param/UtInterpolate.h"
 #include "kinemo/util/UtDebug.h"
@@ -69,30 +71,6 @@ float blendUnrolled(AffineEnt* const* corners, int n, AffineField field, const f
             return blendSixteen(corners, field, t);
     }
 }
-
-// Weight of a corner in the general sum: product over the parameters, from 1.0, of
-// t_j when the corner takes the upper pivot of parameter j (bit j set), else 1 - t_j.
-float cornerWeight(int corner, int n, const float* t) {
-    float weight = 1.0f;
-    for (int j = 0; j < n; ++j) weight = weight * (((corner >> j) & 1) ? t[j] : 1.0f - t[j]);
-    return weight;
-}
-
-// Scratch arrays of the general sum, from the temporary memory, freed on scope exit.
-struct GeneralSumScratch {
-    explicit GeneralSumScratch(int cornerCount)
-        : weights(static_cast<float*>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(float)))),
-          corners(static_cast<AffineEnt**>(UtMemory::malloc_exe(nullptr, cornerCount * sizeof(AffineEnt*)))) {
-    }
-    ~GeneralSumScratch() {
-        UtMemory::free_exe(corners);
-        UtMemory::free_exe(weights);
-    }
-    bool ok() const { return weights != nullptr && corners != nullptr; }
-
-    float* weights;
-    AffineEnt** corners;
-};
 
 // dst[2i] = (m00 x + m01 y) + originX and dst[2i + 1] = (m10 x + m11 y) + originY
 // for the numPts packed points of src, which is dst or does not overlap it.
@@ -212,19 +190,20 @@ void BDAffine::blendKeyValues(ModelContext& ctx, int n, AffineEnt& blended) {
             corners[corner] = (*affines)[cornerIndex[corner]];
         for (AffineField field : BLENDED_FIELDS) blended.*field = blendUnrolled(corners, n, field, t);
     } else {
-        int cornerCount = (int)pow(2.0, n);
-        GeneralSumScratch scratch(cornerCount);
+        int cornerCount = generalCornerCount(n);
+        GeneralSumScratch scratch(cornerCount, sizeof(AffineEnt*));
         if (!scratch.ok()) {
             blended.init(*firstCorner);
         } else {
+            AffineEnt** corners = scratch.valuesAs<AffineEnt*>();
             for (int corner = 0; corner < cornerCount; ++corner) {
-                scratch.weights[corner] = cornerWeight(corner, n, t);
-                scratch.corners[corner] = (*affines)[cornerIndex[corner]];
+                scratch.weights[corner] = generalCornerWeight(corner, n, t);
+                corners[corner] = (*affines)[cornerIndex[corner]];
             }
             for (AffineField field : BLENDED_FIELDS) {
                 float sum = 0.0f;
                 for (int corner = 0; corner < cornerCount; ++corner)
-                    sum = sum + scratch.weights[corner] * (scratch.corners[corner]->*field);
+                    sum = sum + scratch.weights[corner] * (corners[corner]->*field);
                 blended.*field = sum;
             }
         }
@@ -278,11 +257,10 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* context) {
 }
 
 int BDAffine::findParentIndex(ModelContext& ctx, BDAffineContext& context) {
-    if (context.tmpBaseDataIndex == BDAffineContext::PARENT_NOT_LOOKED_UP)
-        context.tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);
-    if (context.tmpBaseDataIndex < 0)
-        UtDebug::error("Target BaseData[%s] is not available", targetBaseDataID->c_str());
-    return context.tmpBaseDataIndex;
+    const int parentIndex =
+        cachedIndex(&context.tmpBaseDataIndex, [&] { return ctx.getBaseDataIndex(targetBaseDataID); });
+    if (parentIndex < 0) UtDebug::error("Target BaseData[%s] is not available", targetBaseDataID->c_str());
+    return parentIndex;
 }
 
 bool BDAffine::carryFrameThroughParent(ModelContext& ctx, IBaseData* parent, IBaseContext* parentContext,

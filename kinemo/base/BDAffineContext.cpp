@@ -7,7 +7,7 @@ namespace kinemo {
 
 BDAffineContext::BDAffineContext(BDAffine* affine)
     : IBaseContext(affine),
-      tmpBaseDataIndex(PARENT_NOT_LOOKED_UP),
+      tmpBaseDataIndex(INDEX_NOT_LOOKED_UP),
       interpolatedAffine(nullptr),
       transformedAffine(nullptr),
       frameCarried(false) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kinemo/base/IBaseContext.h"
+#include "kinemo/model/CachedIndex.h"
 
 namespace kinemo {
 
@@ -12,9 +13,6 @@ class BDAffine;
 // canvas space. Created by BDAffine::init in the model context's MemoryParam.
 class BDAffineContext : public IBaseContext {
 public:
-    // Parent index not looked up yet (tmpBaseDataIndex).
-    static const int PARENT_NOT_LOOKED_UP = -2;
-
     // Binds the context to its deformer (not owned); both frames null until
     // BDAffine::init gives them.
     explicit BDAffineContext(BDAffine* affine);
@@ -22,7 +20,7 @@ public:
     virtual ~BDAffineContext();
 
     // Index of the parent in the model context's deformer lists, looked up once:
-    // PARENT_NOT_LOOKED_UP before the first setupTransform with a parent, -1 when no
+    // INDEX_NOT_LOOKED_UP before the first setupTransform with a parent, -1 when no
     // deformer has the parent's identifier.
     int tmpBaseDataIndex;
     // The blended key value of this frame, in the parent's space; owned.

@@ -8,6 +8,7 @@
 #include "kinemo/io/BReader.h"
 #include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/CachedIndex.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/PivotManager.h"
 #include "kinemo/param/UtInterpolate.h"
@@ -186,25 +187,6 @@ inline bool strictlyInsideSquare(float X, float Y) {
     return X > 0.0f && X < 1.0f && Y > 0.0f && Y < 1.0f;
 }
 
-// The vector of key grids (tag 15 of float arrays that meet gridPattern) as a vector
-// of float arrays made in memParam; a grid of another kind or length stays a null
-// entry. Null when the stream holds no such vector.
-LDVector<float*>* readGridVector(BReader& reader, MemoryParam* memParam, const ObjectPattern& gridPattern) {
-    LDVector<void*>* read = reader.readVectorObject(memParam, gridPattern);
-    if (read == nullptr) return nullptr;
-    LDVector<float*>* grids = new (memParam) LDVector<float*>(memParam);
-    if (grids != nullptr) grids->prepare_capacity(read->size());
-    for (int k = 0; k < read->size(); ++k) {
-        float* grid = static_cast<float*>((*read)[k]);
-        int before = (grids != nullptr) ? grids->size() : 0;
-        if (grids != nullptr) grids->push_back(grid);
-        // Without room for it the grid has no owner: free it at once.
-        if (grids == nullptr || grids->size() == before) UtMemory::free_exe(grid);
-    }
-    delete read;
-    return grids;
-}
-
 }  // namespace
 
 BDBoxGrid::BDBoxGrid() : col(0), row(0), pivotManager(nullptr), pivotPoints(nullptr) {}
@@ -237,7 +219,7 @@ void BDBoxGrid::readV2(BReader& reader, MemoryParam* memParam) {
     ObjectPattern gridPattern = (pointCount < 0)
                                     ? ObjectPattern::nothing()
                                     : ObjectPattern::array(ObjectKind::FLOAT_ARRAY, 2 * pointCount);
-    pivotPoints = readGridVector(reader, memParam, gridPattern);
+    pivotPoints = reader.readFloatArrayVector(memParam, gridPattern);
     readV2_opacity(reader, memParam);
 }
 
@@ -343,11 +325,10 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* context) {
 }
 
 int BDBoxGrid::findParentIndex(ModelContext& ctx, BDBoxGridContext& context) {
-    if (context.tmpBaseDataIndex == BDBoxGridContext::PARENT_NOT_LOOKED_UP)
-        context.tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);
-    if (context.tmpBaseDataIndex < 0)
-        UtDebug::error("Target baseData[%s] is not available.", targetBaseDataID->c_str());
-    return context.tmpBaseDataIndex;
+    const int parentIndex =
+        cachedIndex(&context.tmpBaseDataIndex, [&] { return ctx.getBaseDataIndex(targetBaseDataID); });
+    if (parentIndex < 0) UtDebug::error("Target baseData[%s] is not available.", targetBaseDataID->c_str());
+    return parentIndex;
 }
 
 void BDBoxGrid::transformPoints(ModelContext& /*ctx*/, IBaseContext* context, float* src, float* dst,

@@ -7,7 +7,7 @@ namespace kinemo {
 
 BDBoxGridContext::BDBoxGridContext(BDBoxGrid* grid)
     : IBaseContext(grid),
-      tmpBaseDataIndex(PARENT_NOT_LOOKED_UP),
+      tmpBaseDataIndex(INDEX_NOT_LOOKED_UP),
       interpolatedPoints(nullptr),
       transformedPoints(nullptr) {}
 

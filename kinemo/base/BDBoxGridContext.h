@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kinemo/base/IBaseContext.h"
+#include "kinemo/model/CachedIndex.h"
 
 namespace kinemo {
 
@@ -16,9 +17,6 @@ class BDBoxGrid;
 // the rotation deformers above.
 class BDBoxGridContext : public IBaseContext {
 public:
-    // Parent index not looked up yet (tmpBaseDataIndex).
-    static const int PARENT_NOT_LOOKED_UP = -2;
-
     // Binds the context to its deformer (not owned); no grids until
     // BDBoxGrid::init allocates them.
     explicit BDBoxGridContext(BDBoxGrid* grid);
@@ -26,7 +24,7 @@ public:
     virtual ~BDBoxGridContext();
 
     // Index of the parent in the model context's deformer lists, looked up once:
-    // PARENT_NOT_LOOKED_UP before the first setupTransform with a parent, -1 when no
+    // INDEX_NOT_LOOKED_UP before the first setupTransform with a parent, -1 when no
     // deformer has the parent's identifier.
     int tmpBaseDataIndex;
     // The blended grid, in the parent's space; owned (UtMemory).

@@ -14,6 +14,7 @@
 #include "kinemo/io/ObjectPattern.h"
 #include "kinemo/memory/MemoryParam.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/CachedIndex.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/PivotManager.h"
 #include "kinemo/param/UtInterpolate.h"
@@ -61,23 +62,6 @@ float* allocatePoints(MemoryParam* memParam, int pointFloatCount) {
     if (pointFloatCount <= 0) return nullptr;
     return static_cast<float*>(
         UtMemory::malloc_exe(memParam, static_cast<unsigned int>(pointFloatCount) * sizeof(float)));
-}
-
-// The stream's vector of float arrays (deleted here) as a vector of float*
-// created in memParam, owning the same arrays; null for null. An array that finds
-// no room in the new vector is freed.
-LDVector<float*>* asFloatArrayVector(LDVector<void*>* read, MemoryParam* memParam) {
-    if (read == nullptr) return nullptr;
-    LDVector<float*>* arrays = new (memParam) LDVector<float*>(memParam);
-    if (arrays != nullptr) arrays->prepare_capacity(read->size());
-    for (int i = 0; i < read->size(); ++i) {
-        float* points = static_cast<float*>((*read)[i]);
-        const int sizeBefore = (arrays != nullptr) ? arrays->size() : 0;
-        if (arrays != nullptr) arrays->push_back(points);
-        if (arrays == nullptr || arrays->size() == sizeBefore) UtMemory::free_exe(points);
-    }
-    delete read;
-    return arrays;
 }
 
 }  // namespace
@@ -139,7 +123,7 @@ void DDTexture::readMeshArrays(BReader& reader, MemoryParam* memParam) {
     // Every key form must hold one (x, y) pair per vertex; one of another length
     // is dropped and leaves a null entry, which the loader's checks report.
     ObjectPattern keyFormPattern = ObjectPattern::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());
-    pivotPoints = asFloatArrayVector(reader.readVectorObject(memParam, keyFormPattern), memParam);
+    pivotPoints = reader.readFloatArrayVector(memParam, keyFormPattern);
     {
         GpuAllocation gpu(memParam);
         uvs = reader.readFloatArrayObject(memParam, &uvsCount);
@@ -243,10 +227,8 @@ void DDTexture::repeatSettledFrame(ModelContext& ctx, IDrawContext* drawContext)
 }
 
 void DDTexture::transformThroughParent(ModelContext& ctx, DDTextureContext* context) {
-    if (context->tmpBaseDataIndex == DDTextureContext::NOT_LOOKED_UP) {
-        context->tmpBaseDataIndex = ctx.getBaseDataIndex(targetBaseDataID);
-    }
-    const int parentIndex = context->tmpBaseDataIndex;
+    const int parentIndex =
+        cachedIndex(&context->tmpBaseDataIndex, [&] { return ctx.getBaseDataIndex(targetBaseDataID); });
     if (parentIndex < 0 || parentIndex >= ctx.baseDataList->size()) {
         UtDebug::error("Target BaseData[%s] is not available.", targetBaseDataID->c_str());
         context->available = false;

@@ -7,7 +7,7 @@ namespace kinemo {
 
 DDTextureContext::DDTextureContext(IDrawData* drawData)
     : IDrawContext(drawData),
-      tmpBaseDataIndex(NOT_LOOKED_UP),
+      tmpBaseDataIndex(INDEX_NOT_LOOKED_UP),
       interpolatedPoints(nullptr),
       transformedPoints(nullptr),
       drawPoints(nullptr),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kinemo/draw/IDrawContext.h"
+#include "kinemo/model/CachedIndex.h"
 
 namespace kinemo {
 
@@ -18,15 +19,12 @@ class IDrawData;
 // renderer received the frame before.
 class DDTextureContext : public IDrawContext {
 public:
-    // tmpBaseDataIndex NOT_LOOKED_UP, no arrays, unchangedCount 0, single buffered,
-    // nothing checked or reported yet.
+    // tmpBaseDataIndex INDEX_NOT_LOOKED_UP, no arrays, unchangedCount 0, single
+    // buffered, nothing checked or reported yet.
     explicit DDTextureContext(IDrawData* drawData);
     // Frees interpolatedPoints and transformedPoints, and drawPoints when it is an
     // array of its own (double buffering), not an alias.
     virtual ~DDTextureContext();
-
-    // tmpBaseDataIndex before the parent was looked up.
-    static const int NOT_LOOKED_UP = -2;
 
     // The vertices in canvas space: transformedPoints, or interpolatedPoints when
     // the mesh has no parent; with double buffering, the array the next frame
@@ -35,7 +33,7 @@ public:
     float* getTransformedPoints(int* pointCount);
 
     // Index of the parent deformer in the model context's baseDataList;
-    // NOT_LOOKED_UP (-2) before the first look-up, -1 when it has none.
+    // INDEX_NOT_LOOKED_UP (-2) before the first look-up, -1 when it has none.
     int tmpBaseDataIndex;
     // Blended vertices in the parent's local space; owned.
     float* interpolatedPoints;

@@ -128,6 +128,13 @@ float* BReader::readFloatArrayObject(MemoryParam* memParam, int* count) {
     return static_cast<float*>(readArrayObject(memParam, ObjectKind::FLOAT_ARRAY, count));
 }
 
+LDVector<float*>* BReader::readFloatArrayVector(MemoryParam* memParam, const ObjectPattern& elementPattern) {
+    return retypedVector<float>(
+        readVectorObject(memParam, elementPattern), memParam,
+        [](void* element) { return static_cast<float*>(element); },
+        [](float* element) { UtMemory::free_exe(element); });
+}
+
 LDVector<void*>* BReader::readVectorObject(MemoryParam* memParam, const ObjectPattern& elementPattern) {
     return static_cast<LDVector<void*>*>(readObjectOf(memParam, ObjectPattern::vectorOf(&elementPattern)));
 }

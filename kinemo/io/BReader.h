@@ -150,16 +150,32 @@ public:
     // type, never as the stream's vector of another type. Null elements stay null.
     template <class T>
     LDVector<T*>* readRecordVector(MemoryParam* memParam, const ObjectPattern& elementPattern) {
-        LDVector<void*>* read = readVectorObject(memParam, elementPattern);
+        return retypedVector<T>(
+            readVectorObject(memParam, elementPattern), memParam,
+            [](void* element) { return static_cast<T*>(static_cast<ISerializableV2*>(element)); },
+            [](T* element) { delete element; });
+    }
+
+    // As readVectorObject for a vector of float arrays (elementPattern admits
+    // only float arrays), answered as a vector of float* created in memParam
+    // that owns the same arrays. Null elements stay null.
+    LDVector<float*>* readFloatArrayVector(MemoryParam* memParam, const ObjectPattern& elementPattern);
+
+    // The stream's vector read (deleted here) as a vector of T* created in
+    // memParam that owns the same elements, each turned into a T* by convert;
+    // an element that finds no room in the new vector has no owner and is given
+    // to release at once. Null for a null read.
+    template <class T, class Convert, class Release>
+    static LDVector<T*>* retypedVector(LDVector<void*>* read, MemoryParam* memParam, Convert convert,
+                                       Release release) {
         if (read == nullptr) return nullptr;
         LDVector<T*>* typed = new (memParam) LDVector<T*>(memParam);
         if (typed != nullptr) typed->prepare_capacity(read->size());
         for (int i = 0; i < read->size(); ++i) {
-            T* element = static_cast<T*>(static_cast<ISerializableV2*>((*read)[i]));
+            T* element = convert((*read)[i]);
             int before = (typed != nullptr) ? typed->size() : 0;
             if (typed != nullptr) typed->push_back(element);
-            // Without room for it the element has no owner: delete it at once.
-            if (typed == nullptr || typed->size() == before) delete element;
+            if (typed == nullptr || typed->size() == before) release(element);
         }
         delete read;
         return typed;

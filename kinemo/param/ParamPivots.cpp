@@ -5,21 +5,18 @@
 
 #include "kinemo/io/BReader.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/model/CachedIndex.h"
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/DEF.h"
 
 namespace kinemo {
-
-namespace {
-const int NOT_LOOKED_UP = -2;
-}
 
 ParamPivots::ParamPivots()
     : pivotCount(0),
       paramID(nullptr),
       pivotValues(nullptr),
       pivotValueCount(0),
-      cachedParamIndex(NOT_LOOKED_UP),
+      cachedParamIndex(INDEX_NOT_LOOKED_UP),
       cachedInitVersion(-1),
       currentPivotIndex(0),
       currentT(0.0f) {}
@@ -47,7 +44,7 @@ void ParamPivots::initDirect(MemoryParam* memParam, ParamID* id, const float* va
     freePivotValues();
     paramID = id;
     pivotCount = 0;
-    cachedParamIndex = NOT_LOOKED_UP;
+    cachedParamIndex = INDEX_NOT_LOOKED_UP;
     if (count <= 0) return;
     pivotValues = (float*)UtMemory::malloc_exe(memParam, (unsigned int)count * sizeof(float));
     if (pivotValues == nullptr) return;
@@ -57,13 +54,14 @@ void ParamPivots::initDirect(MemoryParam* memParam, ParamID* id, const float* va
 }
 
 int ParamPivots::lookUpParamIndex(ModelContext& ctx) const {
-    if (cachedInitVersion == ctx.initVersion && cachedParamIndex != NOT_LOOKED_UP) return cachedParamIndex;
+    if (cachedInitVersion == ctx.initVersion && cachedParamIndex != INDEX_NOT_LOOKED_UP)
+        return cachedParamIndex;
     return ctx.getParamIndex(paramID);
 }
 
 int ParamPivots::cacheParamIndex(ModelContext& ctx) {
-    if (cachedInitVersion != ctx.initVersion) cachedParamIndex = NOT_LOOKED_UP;
-    if (cachedParamIndex == NOT_LOOKED_UP) {
+    if (cachedInitVersion != ctx.initVersion) cachedParamIndex = INDEX_NOT_LOOKED_UP;
+    if (cachedParamIndex == INDEX_NOT_LOOKED_UP) {
         cachedParamIndex = ctx.getParamIndex(paramID);
         cachedInitVersion = ctx.initVersion;
     }

@@ -5,6 +5,7 @@
 
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/model/ModelContext.h"
+#include "kinemo/param/GeneralSum.h"
 #include "kinemo/param/PivotManager.h"
 
 namespace kinemo {
@@ -30,33 +31,6 @@ inline float mix(float a, float b, float t) {
 // parameter's upper pivot (bit j set), else 1 - t_j.
 inline float cornerFactor(int corner, int j, const float* t) {
     return ((corner >> j) & 1) ? t[j] : 1.0f - t[j];
-}
-
-// Weight of a corner in the general sum: (((1 * f0) * f1) * ...) * f(n-1).
-float generalCornerWeight(int corner, int n, const float* t) {
-    float weight = 1.0f;
-    for (int j = 0; j < n; ++j) weight = weight * cornerFactor(corner, j, t);
-    return weight;
-}
-
-// Scratch arrays of the general sum, from the temporary memory, freed on scope exit.
-struct GeneralSumScratch {
-    explicit GeneralSumScratch(int cornerCount, unsigned int valueSize)
-        : weights((float*)UtMemory::malloc_exe(nullptr, cornerCount * sizeof(float))),
-          values(UtMemory::malloc_exe(nullptr, cornerCount * valueSize)) {}
-    ~GeneralSumScratch() {
-        UtMemory::free_exe(values);
-        UtMemory::free_exe(weights);
-    }
-    bool ok() const { return weights != nullptr && values != nullptr; }
-
-    float* weights;
-    void* values;
-};
-
-// 2^n, as the general sum counts its corners.
-inline int generalCornerCount(int n) {
-    return (int)pow(2.0, n);
 }
 
 void fillGeneralWeights(float* weights, int cornerCount, int n, const float* t) {

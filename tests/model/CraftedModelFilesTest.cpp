@@ -320,7 +320,7 @@ int occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-using CraftedModelFilesTest = kinemo_test::LibraryTest;
+using CraftedModelFilesTest = kinemo::test::LibraryTest;
 
 TEST_F(CraftedModelFilesTest, EachFileIsRefusedWithItsReasonOrDrawnWithFinitePoints) {
     for (const CraftedFile& file : craftedFiles()) {

@@ -114,7 +114,7 @@ private:
     int step = 1;
 };
 
-class PuppetSweepTest : public kinemo_test::LibraryTest {
+class PuppetSweepTest : public kinemo::test::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
