@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/draw/IDrawData.h"
 #include "kinemo/graphics/DrawParam.h"
@@ -97,11 +98,5 @@ BENCHMARK(BM_FrameWithDrawOrdersCloseTogether);
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

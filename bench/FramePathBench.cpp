@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/model/AKinemoModel.h"
 #include "kinemo/model/ModelContext.h"
@@ -121,11 +122,5 @@ BENCHMARK(BM_PlainLoopLimit)->ArgName("moving")->Arg(1)->Arg(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/memory/UtMemory.h"
@@ -105,11 +106,5 @@ BENCHMARK(BM_InterpolatePoints)->ArgsProduct({{1, 4}, {32, 4096}});
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/json/Json.h"
 #include "kinemo/json/Value.h"
@@ -79,11 +80,5 @@ BENCHMARK(BM_StringEscapes)->RangeMultiplier(10)->Range(1000, 1000000)->Complexi
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/model/AKinemoModel.h"
 #include "tools/writer/SceneModelWriter.h"
@@ -68,11 +69,5 @@ BENCHMARK(BM_MemcpyScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/memory/LDAllocator.h"
 #include "kinemo/memory/MemoryHolderFixed.h"
@@ -202,11 +203,5 @@ BENCHMARK(BM_MallocExeTmp)->Apply(blockSizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init(&pageAllocator);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv, &pageAllocator);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/ID.h"
 #include "kinemo/model/AKinemoModel.h"
@@ -115,11 +116,5 @@ BENCHMARK(BM_LoadDistinctParameterNames)->Arg(1000)->Arg(10000)->Arg(100000)->Un
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv);
 }

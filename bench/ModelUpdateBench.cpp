@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "kinemo/Kinemo.h"
 #include "kinemo/id/ParamID.h"
 #include "kinemo/memory/LDAllocator.h"
@@ -323,11 +324,5 @@ BENCHMARK(BM_SetParamFloatByIdLookUp);
 }  // namespace
 
 int main(int argc, char** argv) {
-    kinemo::Kinemo::init(&pageAllocator);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kinemo::Kinemo::dispose();
-    return 0;
+    return kinemo::bench::runWithLibrary(argc, argv, &pageAllocator);
 }
