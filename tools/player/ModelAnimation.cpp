@@ -90,6 +90,24 @@ ModelAnimation::~ModelAnimation() {
     queue.reset();
 }
 
+bool ModelAnimation::setUp(const std::vector<std::string>& motionPaths, bool loop, bool crossFade,
+                           const std::string& hairPath, const ModelPlayer& player, std::string* error) {
+    std::string message;
+    for (const std::string& path : motionPaths) {
+        if (!addMotion(path, &message)) {
+            *error = "--motion " + message;
+            return false;
+        }
+    }
+    setLoop(loop);
+    setCrossFade(crossFade);
+    if (!hairPath.empty() && !readHair(hairPath, player, &message)) {
+        *error = "--hair " + message;
+        return false;
+    }
+    return true;
+}
+
 bool ModelAnimation::addMotion(const std::string& path, std::string* error) {
     std::vector<std::uint8_t> bytes;
     std::string message;

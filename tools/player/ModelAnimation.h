@@ -57,6 +57,11 @@ public:
     void setLoop(bool loop) { loopSequence = loop; }
     // Whether each next motion starts its fade-in before the one before ends.
     void setCrossFade(bool crossFade) { crossFadeSequence = crossFade; }
+    // What the tools' command lines give: the motions in order, looping and
+    // cross-fading, and the hair strands of hairPath (none when empty). False
+    // with *error ("--motion ..." or "--hair ...") for the first that fails.
+    bool setUp(const std::vector<std::string>& motionPaths, bool loop, bool crossFade,
+               const std::string& hairPath, const ModelPlayer& player, std::string* error);
     // Blinks both eyes, with lrand48 seeded by seed so that runs repeat.
     void enableBlink(long seed);
     // Reads the hair strands of a JSON file; every parameter they name must

@@ -30,6 +30,27 @@ bool parseNumber(const std::string& text, float* value) {
 
 }  // namespace
 
+bool PlayerArguments::parseTextures(const std::vector<std::string>& texts,
+                                    std::vector<TextureArgument>* textures, std::string* message) {
+    textures->clear();
+    for (const std::string& text : texts) {
+        TextureArgument texture;
+        std::string problem;
+        if (!parseTexture(text, &texture.number, &texture.path, &problem)) {
+            *message = "--texture: " + problem;
+            return false;
+        }
+        for (const TextureArgument& earlier : *textures) {
+            if (earlier.number == texture.number) {
+                *message = "--texture " + std::to_string(texture.number) + ": given twice";
+                return false;
+            }
+        }
+        textures->push_back(texture);
+    }
+    return true;
+}
+
 bool PlayerArguments::parseTexture(const std::string& text, int* textureNo, std::string* path,
                                    std::string* message) {
     const std::size_t equals = text.find('=');

@@ -14,6 +14,17 @@ public:
     static bool parseTexture(const std::string& text, int* textureNo, std::string* path,
                              std::string* message);
 
+    // A texture of the command line: its number and its file.
+    struct TextureArgument {
+        int number = 0;
+        std::string path;
+    };
+    // Every "--texture NO=FILE.png" given, in order; false with *message
+    // ("--texture: ..." or "--texture NO: given twice") for a bad one or a
+    // number given twice.
+    static bool parseTextures(const std::vector<std::string>& texts, std::vector<TextureArgument>* textures,
+                              std::string* message);
+
     // "WxH": both 1 ... maxSide pixels.
     static bool parseSize(const std::string& text, int maxSide, int* width, int* height,
                           std::string* message);

@@ -283,23 +283,10 @@ int view(const Options& options) {
         fail("--size: " + message);
         return EXIT_USAGE;
     }
-    struct TextureArgument {
-        int number;
-        std::string path;
-    };
-    std::vector<TextureArgument> textures;
-    for (const std::string& text : options.textures) {
-        textures.emplace_back();
-        if (!PlayerArguments::parseTexture(text, &textures.back().number, &textures.back().path, &message)) {
-            fail("--texture: " + message);
-            return EXIT_USAGE;
-        }
-        for (std::size_t k = 0; k + 1 < textures.size(); ++k) {
-            if (textures[k].number == textures.back().number) {
-                fail("--texture " + std::to_string(textures.back().number) + ": given twice");
-                return EXIT_USAGE;
-            }
-        }
+    std::vector<PlayerArguments::TextureArgument> textures;
+    if (!PlayerArguments::parseTextures(options.textures, &textures, &message)) {
+        fail(message);
+        return EXIT_USAGE;
     }
     if (!std::filesystem::is_directory(options.screenshotDir)) {
         fail("--screenshots " + options.screenshotDir + ": not a folder");
@@ -312,23 +299,16 @@ int view(const Options& options) {
         fail(message);
         return EXIT_FAILED;
     }
-    for (const TextureArgument& texture : textures) {
+    for (const PlayerArguments::TextureArgument& texture : textures) {
         if (!player.readTexture(texture.number, texture.path, options.premultiply, &message)) {
             fail("--texture " + std::to_string(texture.number) + ": " + message);
             return EXIT_FAILED;
         }
     }
     ModelAnimation animation;
-    for (const std::string& path : options.motions) {
-        if (!animation.addMotion(path, &message)) {
-            fail("--motion " + message);
-            return EXIT_FAILED;
-        }
-    }
-    animation.setLoop(options.loop);
-    animation.setCrossFade(options.crossFade);
-    if (!options.hairPath.empty() && !animation.readHair(options.hairPath, player, &message)) {
-        fail("--hair " + message);
+    if (!animation.setUp(options.motions, options.loop, options.crossFade, options.hairPath, player,
+                         &message)) {
+        fail(message);
         return EXIT_FAILED;
     }
     if (!options.noBlink) {
