@@ -55,6 +55,18 @@ bool ModelPlayer::loadModel(const std::string& path, std::string* error) {
     return true;
 }
 
+bool ModelPlayer::readTextures(const std::vector<PlayerArguments::TextureArgument>& textures,
+                               bool premultiply, std::string* error) {
+    std::string message;
+    for (const PlayerArguments::TextureArgument& texture : textures) {
+        if (!readTexture(texture.number, texture.path, premultiply, &message)) {
+            *error = "--texture " + std::to_string(texture.number) + ": " + message;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ModelPlayer::readTexture(int textureNo, const std::string& path, bool premultiply, std::string* error) {
     Texture texture;
     texture.textureNo = textureNo;

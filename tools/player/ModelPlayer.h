@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/common/ToolLibrary.h"
+#include "tools/player/PlayerArguments.h"
 
 namespace kinemo {
 
@@ -46,6 +47,10 @@ public:
     // Reads the PNG file at path for textureNo; with premultiply its colours
     // are multiplied by its alpha. False with *error naming the file.
     bool readTexture(int textureNo, const std::string& path, bool premultiply, std::string* error);
+    // readTexture for each texture of the command line; false with *error
+    // ("--texture NO: ...") for the first that fails.
+    bool readTextures(const std::vector<PlayerArguments::TextureArgument>& textures, bool premultiply,
+                      std::string* error);
 
     // Whether the model's file defines a parameter of that name.
     bool definesParameter(const std::string& name) const;

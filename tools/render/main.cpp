@@ -175,11 +175,9 @@ int render(const Options& options) {
         fail(message);
         return EXIT_FAILED;
     }
-    for (const PlayerArguments::TextureArgument& texture : textures) {
-        if (!player.readTexture(texture.number, texture.path, options.premultiply, &message)) {
-            fail("--texture " + std::to_string(texture.number) + ": " + message);
-            return EXIT_FAILED;
-        }
+    if (!player.readTextures(textures, options.premultiply, &message)) {
+        fail(message);
+        return EXIT_FAILED;
     }
     for (const auto& setting : params) {
         if (!player.definesParameter(setting.name)) {
