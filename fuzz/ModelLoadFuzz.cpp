@@ -97,16 +97,20 @@ void runFrames(FuzzModel& model, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool started = [] {
+    static bool prepared = [] {
         // The library's lines cost time and say nothing about a finding; set
         // KINEMO_FUZZ_PRINT to see them.
         if (std::getenv("KINEMO_FUZZ_PRINT") == nullptr) Kinemo::setLogHandler(nullptr, nullptr);
-        Kinemo::init();
         return true;
     }();
-    (void)started;
+    (void)prepared;
     if (size > (1u << 20)) return 0;
 
+    // Every input starts the library and stops it again: the static memory and
+    // the identifier names go back only when it stops, so the process does not
+    // grow from input to input and libFuzzer's leak scan, which runs whenever an
+    // input leaves more blocks than it found, stays rare.
+    Kinemo::init();
     const int blocksBefore = tmpBlocksInUse();
     const int minOrderBefore = IDrawData::totalMinOrder;
     const int maxOrderBefore = IDrawData::totalMaxOrder;
@@ -131,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      tmpBlocksInUse());
         std::abort();
     }
+    Kinemo::dispose();
     return 0;
 }
 
