@@ -12,21 +12,25 @@ Array::~Array() {
     }
 }
 
-LDString Array::toString(const LDString&, const LDString& indent) const {
+LDString Array::toString(const LDString& nextIndent, const LDString& indent) const {
+    JsonTextBuilder text;
+    appendText(text, nextIndent, indent);
+    return text.takeString();
+}
+
+void Array::appendText(JsonTextBuilder& text, const LDString&, const LDString& indent) const {
     const LDString childIndent = indent + "\t";
     const LDString noIndent;
-    JsonTextBuilder text;
     text.append(indent);
     text.append("[\n", 2);
     for (int index = 0; index < elements.size(); ++index) {
         const Value* element = elements[index] != nullptr ? elements[index] : NULL_VALUE;
         text.append(childIndent);
-        text.append(element->toString(childIndent, noIndent));
+        element->appendText(text, childIndent, noIndent);
         text.append('\n');
     }
     text.append(indent);
     text.append("]\n", 2);
-    return text.takeString();
 }
 
 int Array::size() {

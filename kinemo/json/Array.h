@@ -15,6 +15,7 @@ public:
     // indent + "[\n", then for every element indent + "\t" + its text + "\n", then
     // indent + "]\n"; an element with nested lines is followed by an empty line.
     LDString toString(const LDString& nextIndent, const LDString& indent) const override;
+    void appendText(JsonTextBuilder& text, const LDString& nextIndent, const LDString& indent) const override;
     int size() override;
     LDVector<Value*>* getVector(LDVector<Value*>* defaultV) override;
     // The element at index (Value::NULL_VALUE for an empty slot); outside 0 ...

@@ -35,11 +35,16 @@ Map::~Map() {
     dropIndex();
 }
 
-LDString Map::toString(const LDString&, const LDString& indent) const {
+LDString Map::toString(const LDString& nextIndent, const LDString& indent) const {
+    JsonTextBuilder text;
+    appendText(text, nextIndent, indent);
+    return text.takeString();
+}
+
+void Map::appendText(JsonTextBuilder& text, const LDString&, const LDString& indent) const {
     const LDString childIndent = indent + "\t";
     const LDString noIndent;
     const LDPair<LDString, Value*>* pairs = members.pairs;
-    JsonTextBuilder text;
     text.append(indent);
     text.append("{\n", 2);
     for (int index = 0; index < members.size(); ++index) {
@@ -47,12 +52,11 @@ LDString Map::toString(const LDString&, const LDString& indent) const {
         text.append(childIndent);
         text.append(pairs[index].first);
         text.append(" : ", 3);
-        text.append(value->toString(childIndent, noIndent));
+        value->appendText(text, childIndent, noIndent);
         text.append('\n');
     }
     text.append(indent);
     text.append("}\n", 2);
-    return text.takeString();
 }
 
 int Map::size() {

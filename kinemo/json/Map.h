@@ -21,6 +21,7 @@ public:
     // indent + "{\n", then for every member indent + "\t" + key + " : " + its text
     // + "\n" (an empty slot prints as "NullValue"), then indent + "}\n".
     LDString toString(const LDString& nextIndent, const LDString& indent) const override;
+    void appendText(JsonTextBuilder& text, const LDString& nextIndent, const LDString& indent) const override;
     int size() override;
     LDMap<LDString, Value*>* getMap(LDMap<LDString, Value*>* defaultV) override;
     // The member's value, or Value::NULL_VALUE for an empty slot. A key the map

@@ -2,6 +2,7 @@
 
 #include "kinemo/json/Boolean.h"
 #include "kinemo/json/Error.h"
+#include "kinemo/json/JsonTextBuilder.h"
 #include "kinemo/json/NullValue.h"
 #include "kinemo/memory/UtMemory.h"
 
@@ -21,6 +22,10 @@ const char* Value::c_str(const LDString& nextIndent, const LDString& indent) {
     delete c_strText;
     c_strText = text;
     return c_strText->c_str();
+}
+
+void Value::appendText(JsonTextBuilder& text, const LDString& nextIndent, const LDString& indent) const {
+    text.append(toString(nextIndent, indent));
 }
 
 int Value::toInt(int defaultV) {

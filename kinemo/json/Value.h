@@ -8,6 +8,7 @@
 namespace kinemo {
 
 class Error;
+class JsonTextBuilder;
 class MemoryParam;
 class NullValue;
 
@@ -33,6 +34,10 @@ public:
     // The text form. Simple values ignore both arguments; containers start their
     // own lines with indent and hand (indent + "\t", "") to their children.
     virtual LDString toString(const LDString& nextIndent, const LDString& indent) const = 0;
+    // Appends toString(nextIndent, indent) to text. Containers append their
+    // children in place, so the text of a document nested n levels deep is
+    // built once instead of being copied again at every level.
+    virtual void appendText(JsonTextBuilder& text, const LDString& nextIndent, const LDString& indent) const;
     // The characters of toString(nextIndent, indent). They stay valid until this
     // value's next c_str or its destruction; "" when no memory is left.
     virtual const char* c_str(const LDString& nextIndent, const LDString& indent);

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadCase{"{\"a\":1,\"b\":[true,false,null],\"c\":\"x\"}",
                              "{\n\ta : 1.000000\n\tb : [\n\ttrue\n\tfalse\n\tNullValue\n]\n\n\tc : x\n}\n"},
                     ReadCase{"[1,2,]", "[\n\t1.000000\n\t2.000000\n]\n"}, ReadCase{"[]", "[\n]\n"},
+                    // Every container hands its children no indent of their own.
+                    ReadCase{"[[{\"a\":[1]}]]", "[\n\t[\n\t{\n\ta : [\n\t1.000000\n]\n\n}\n\n]\n\n]\n"},
                     ReadCase{" {} ", "{\n}\n"}, ReadCase{"{\"a\":1,}", "{\n\ta : 1.000000\n}\n"},
                     // Characters between a value and its ',' are skipped: the 2 is lost.
                     ReadCase{"[1 2]", "[\n\t1.000000\n]\n"},
