@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kinemo/memory/UtMemory.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtString.h"
@@ -24,25 +28,42 @@ MemoryParam* storageFor(MemoryParam* memParam) {
 
 // Copies count words of wordSize bytes (4 or 8) from the file's big-endian
 // order into host order: as they are on a big-endian processor, byte-reversed
-// per word otherwise. One pass over contiguous memory the compiler can vectorise.
+// per word otherwise. The reversal happens on the way, so the words pass
+// through the cache once; the source is the file's buffer and the destination
+// fresh memory, they never overlap.
 void copyWordsToHostOrder(void* destination, const char* source, int count, int wordSize) {
-    const std::size_t byteCount = static_cast<std::size_t>(count) * static_cast<std::size_t>(wordSize);
-    std::memcpy(destination, source, byteCount);
-    if (ByteBuffer::isBigEndianSys) return;
-    unsigned char* bytes = static_cast<unsigned char*>(destination);
+    const std::size_t wordCount = static_cast<std::size_t>(count);
+    if (ByteBuffer::isBigEndianSys) {
+        std::memcpy(destination, source, wordCount * static_cast<std::size_t>(wordSize));
+        return;
+    }
+    unsigned char* out = static_cast<unsigned char*>(destination);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(source);
+    std::size_t index = 0;
     if (wordSize == 4) {
-        for (int index = 0; index < count; ++index) {
+#if defined(__SSE2__)
+        // Four words per register: swap the 16-bit halves of each word, then the
+        // bytes of each half. (Without SSSE3's byte shuffle the compiler does not
+        // vectorise a byte swap.)
+        for (; index + 4 <= wordCount; index += 4) {
+            __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * index));
+            words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xB1), 0xB1);
+            words = _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * index), words);
+        }
+#endif
+        for (; index < wordCount; ++index) {
             std::uint32_t word;
-            std::memcpy(&word, bytes + 4 * static_cast<std::size_t>(index), 4);
+            std::memcpy(&word, in + 4 * index, 4);
             word = __builtin_bswap32(word);
-            std::memcpy(bytes + 4 * static_cast<std::size_t>(index), &word, 4);
+            std::memcpy(out + 4 * index, &word, 4);
         }
     } else {
-        for (int index = 0; index < count; ++index) {
+        for (; index < wordCount; ++index) {
             std::uint64_t word;
-            std::memcpy(&word, bytes + 8 * static_cast<std::size_t>(index), 8);
+            std::memcpy(&word, in + 8 * index, 8);
             word = __builtin_bswap64(word);
-            std::memcpy(bytes + 8 * static_cast<std::size_t>(index), &word, 8);
+            std::memcpy(out + 8 * index, &word, 8);
         }
     }
 }
@@ -232,11 +253,12 @@ unsigned short* ByteBuffer::readArrayIntAsUShort(MemoryParam* memParam, int* cou
     unsigned short* values = static_cast<unsigned short*>(
         UtMemory::malloc_exe(memParam, static_cast<unsigned int>(elementCount) * 2u));
     if (values == nullptr) return nullptr;
-    for (int index = 0; index < elementCount; ++index) {
-        const unsigned char* word = reinterpret_cast<const unsigned char*>(readPos);
-        values[index] = static_cast<unsigned short>((word[2] << 8) | word[3]);
-        readPos += 4;
+    // The low half of each big-endian word, in a loop the compiler vectorises.
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(readPos);
+    for (std::size_t index = 0; index < static_cast<std::size_t>(elementCount); ++index) {
+        values[index] = static_cast<unsigned short>((in[4 * index + 2] << 8) | in[4 * index + 3]);
     }
+    readPos += 4LL * elementCount;
     *count = elementCount;
     return values;
 }
