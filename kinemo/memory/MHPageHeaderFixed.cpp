@@ -1,5 +1,7 @@
 #include "kinemo/memory/MHPageHeaderFixed.h"
 
+#include "kinemo/util/SerialNumber.h"
+
 namespace kinemo {
 
 int MHPageHeaderFixed::pageAmount = 0;
@@ -10,7 +12,7 @@ MHPageHeaderFixed::MHPageHeaderFixed()
       pageSize(0),
       startPtr(nullptr),
       restSize(0),
-      pageNo(pageAmount++),
+      pageNo(takeSerialNumber(pageAmount)),
       prevPage(nullptr) {}
 
 void MHPageHeaderFixed::free_exe(void*) {}

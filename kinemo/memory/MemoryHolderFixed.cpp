@@ -8,6 +8,7 @@
 #include "kinemo/memory/MHPageHeaderFixed.h"
 #include "kinemo/memory/MemoryPoison.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/SerialNumber.h"
 #include "kinemo/util/UtDebug.h"
 
 namespace kinemo {
@@ -111,7 +112,7 @@ MemoryHolderFixed::MemoryHolderFixed(LDAllocator::Type allocType, const char* ho
       fullPages(nullptr),
       allocType(allocType),
       holderName(holderName),
-      holderNo(holderAmount++),
+      holderNo(takeSerialNumber(holderAmount)),
       holderPageSize(holderPageSize),
       lastPage(nullptr),
       treeRoot(nullptr),

@@ -7,6 +7,7 @@
 #include "kinemo/memory/MHPageHeaderTmp.h"
 #include "kinemo/memory/MemoryPoison.h"
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/SerialNumber.h"
 #include "kinemo/util/UtDebug.h"
 
 namespace kinemo {
@@ -52,7 +53,7 @@ void unlink(MHPageHeaderTmp*& list, MHPageHeaderTmp* prevPage, MHPageHeaderTmp* 
 }  // namespace
 
 MemoryHolderTmp::MemoryHolderTmp(LDAllocator::Type allocType, const char* holderName)
-    : allocType(allocType), holderName(holderName), holderNo(holderAmount++) {
+    : allocType(allocType), holderName(holderName), holderNo(takeSerialNumber(holderAmount)) {
     for (int binIndex = 0; binIndex < BIN_COUNT; ++binIndex) {
         bins[binIndex].init(static_cast<unsigned short>(binIndex), BIN_SHAPES[binIndex].chunkSize,
                             BIN_SHAPES[binIndex].pageSize);

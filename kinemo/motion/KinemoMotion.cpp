@@ -13,6 +13,7 @@
 #include "kinemo/motion/MotionQueueEnt.h"
 #include "kinemo/motion/UtMotion.h"
 #include "kinemo/type/LDString.h"
+#include "kinemo/util/SerialNumber.h"
 #include "kinemo/util/UtDebug.h"
 #include "kinemo/util/UtFile.h"
 #include "kinemo/util/UtString.h"
@@ -202,7 +203,7 @@ KinemoMotion::KinemoMotion()
       loopDurationMSec(-1),
       loop(false),
       loopFadeIn(true),
-      motionNo(totalMotionNo++),
+      motionNo(takeSerialNumber(totalMotionNo)),
       lastWeight(0.0f),
       memoryParam(nullptr),
       memoryHolder(nullptr) {

@@ -1,6 +1,7 @@
 #include "kinemo/motion/MotionQueueEnt.h"
 
 #include "kinemo/motion/AMotion.h"
+#include "kinemo/util/SerialNumber.h"
 #include "kinemo/util/UtSystem.h"
 
 namespace kinemo {
@@ -16,7 +17,7 @@ MotionQueueEnt::MotionQueueEnt()
       startTimeMSec(-1),
       fadeInStartTimeMSec(-1),
       endTimeMSec(-1),
-      motionQueueEntNo(static_motionQueueEntNo++),
+      motionQueueEntNo(takeSerialNumber(static_motionQueueEntNo)),
       lastUpdateTimeMSec(-1),
       lastWeight(0.0f) {}
 

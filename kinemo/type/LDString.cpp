@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kinemo/memory/UtMemory.h"
+#include "kinemo/util/SerialNumber.h"
 
 namespace kinemo {
 
@@ -32,25 +33,45 @@ char* allocateChars(MemoryParam* memParam, int n) {
 }  // namespace
 
 LDString::LDString()
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(nullptr) {}
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(nullptr) {}
 
 LDString::LDString(const char* s, MemoryParam* memParam)
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(memParam) {
     init(s != nullptr ? s : "", lengthOf(s), false);
 }
 
 LDString::LDString(const char* s, int n, MemoryParam* memParam)
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(memParam) {
     init(s, n, false);
 }
 
 LDString::LDString(const char* s, int n, bool takeOwnership, MemoryParam* memParam)
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(memParam) {
     init(s, n, takeOwnership);
 }
 
 LDString::LDString(const LDString& other, MemoryParam* memParam)
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(memParam) {
     copy(other.c_str(), other.charCount);
     if (chars != nullptr) hashcode = other.hashcode;
 }
@@ -59,7 +80,7 @@ LDString::LDString(LDString&& other) noexcept
     : chars(other.chars),
       charCount(other.charCount),
       hashcode(other.hashcode),
-      instanceNo(totalInstanceNo++),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
       memoryParam(other.memoryParam) {
     other.chars = nullptr;
     other.charCount = 0;
@@ -67,7 +88,11 @@ LDString::LDString(LDString&& other) noexcept
 }
 
 LDString::LDString(const RefString& ref, MemoryParam* memParam)
-    : chars(nullptr), charCount(0), hashcode(-1), instanceNo(totalInstanceNo++), memoryParam(memParam) {
+    : chars(nullptr),
+      charCount(0),
+      hashcode(-1),
+      instanceNo(takeSerialNumber(totalInstanceNo)),
+      memoryParam(memParam) {
     init(ref.chars, ref.charCount, false);
 }
 

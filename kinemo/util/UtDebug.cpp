@@ -7,6 +7,7 @@
 
 #include "kinemo/Kinemo.h"
 #include "kinemo/type/LDVector.h"
+#include "kinemo/util/SerialNumber.h"
 
 namespace kinemo {
 
@@ -183,7 +184,7 @@ void UtDebug::warning(const char* format, ...) {
 
 void UtDebug::printErrorHead() {
     ++messageCount;
-    ++errorCount;
+    takeSerialNumber(errorCount);
     char head[96];
     std::snprintf(head, sizeof(head), "******************** < ERROR[%3d] @UtDebug > ********************\n",
                   errorCount);
