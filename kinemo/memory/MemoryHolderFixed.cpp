@@ -57,9 +57,10 @@ bool comesBefore(const MHPageHeaderFixed* a, const MHPageHeaderFixed* b) {
     return nodeOf(a)->stamp > nodeOf(b)->stamp;
 }
 
-// Splits the tree at root into the pages before page (*before) and the rest (*after).
+// Splits the tree at root into the pages before page (*before) and the rest
+// (*after). *firstAfter is the first page of the rest, or null when it is empty.
 void splitTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page, MHPageHeaderFixed** before,
-               MHPageHeaderFixed** after) {
+               MHPageHeaderFixed** after, MHPageHeaderFixed** firstAfter) {
     if (!root) {
         *before = nullptr;
         *after = nullptr;
@@ -67,10 +68,11 @@ void splitTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page, MHPageHea
     }
     PageNode* node = nodeOf(root);
     if (comesBefore(root, page)) {
-        splitTree(node->right, page, &node->right, after);
+        splitTree(node->right, page, &node->right, after, firstAfter);
         *before = root;
     } else {
-        splitTree(node->left, page, before, &node->left);
+        *firstAfter = root;
+        splitTree(node->left, page, before, &node->left, firstAfter);
         *after = root;
     }
 }
@@ -87,6 +89,28 @@ MHPageHeaderFixed* mergeTrees(MHPageHeaderFixed* first, MHPageHeaderFixed* secon
     }
     secondNode->left = mergeTrees(first, secondNode->left);
     return second;
+}
+
+// The tree at root with page, which it does not hold, put in its order. The
+// page goes down the path its order gives until it meets a node of lower
+// priority, whose subtree it splits between its own two children.
+// *firstAfter is the first page after it, when there is one; the caller sets it
+// to null first.
+MHPageHeaderFixed* insertIntoTree(MHPageHeaderFixed* root, MHPageHeaderFixed* page,
+                                  MHPageHeaderFixed** firstAfter) {
+    PageNode* pageNode = nodeOf(page);
+    if (!root || pageNode->priority > nodeOf(root)->priority) {
+        splitTree(root, page, &pageNode->left, &pageNode->right, firstAfter);
+        return page;
+    }
+    PageNode* node = nodeOf(root);
+    if (comesBefore(root, page)) {
+        node->right = insertIntoTree(node->right, page, firstAfter);
+    } else {
+        *firstAfter = root;
+        node->left = insertIntoTree(node->left, page, firstAfter);
+    }
+    return root;
 }
 
 // The tree at root without page, which it holds.
@@ -130,18 +154,25 @@ void* MemoryHolderFixed::malloc_exe(unsigned int size, int align) {
     bool isNewPage = false;
     MHPageHeaderFixed* page = choosePage(size, align, &wordPtr, &isNewPage);
     if (!page) return nullptr;
-    // The page leaves the list while its rest changes and comes back at its
-    // new place: behind every page with more rest, before those with as much
-    // or less, which is where moving it down one place at a time would put it.
-    if (!isNewPage) unlinkPage(page);
-
     char* block = wordPtr + WORD_SIZE;
+    unsigned int newRest = static_cast<unsigned int>(page->endPtr - (block + size));
+    // A page of the list goes behind every page with more rest and before
+    // those with as much or less, which is where moving it down one place at
+    // a time would put it. When the page behind it has no more rest than the
+    // new rest, that place is its own: only its stamp changes (it was set
+    // last), and its node, at the end of the page, stays clear of the block.
+    const bool staysInPlace =
+        !isNewPage && newRest >= FULL_PAGE_REST && (!page->nextPage || page->nextPage->restSize <= newRest);
+    if (!isNewPage && !staysInPlace) unlinkPage(page);
+
     unpoisonMemory(block, size);
     APageHeader::setHeaderOfBlock(block, page);
     page->startPtr = block + size;
-    page->restSize = static_cast<unsigned int>(page->endPtr - page->startPtr);
+    page->restSize = newRest;
 
-    if (page->restSize < FULL_PAGE_REST) {
+    if (staysInPlace) {
+        nodeOf(page)->stamp = nextStamp();
+    } else if (page->restSize < FULL_PAGE_REST) {
         page->nextPage = fullPages;
         fullPages = page;
     } else {
@@ -238,8 +269,9 @@ void MemoryHolderFixed::clear_exe(MHPageHeaderFixed* page) {
 //
 // Every page whose rest covers the block, its word and the largest alignment
 // gap fits whatever its start, so the run reaches at least the last of those;
-// the tree finds it at once, and only the pages behind it, whose rest lies
-// within align - 1 bytes of that bound, are tried one by one.
+// the tree finds it at once (or no search is needed, when even the last page
+// has that much rest), and only the pages behind it, whose rest lies within
+// align - 1 bytes of that bound, are tried one by one.
 MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, char** wordPtr,
                                                  bool* isNewPage) {
     char* headWord = pages ? getAvailablePtr(pages, size, align) : nullptr;
@@ -249,7 +281,8 @@ MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, c
     }
 
     const unsigned long long sureFit = static_cast<unsigned long long>(size) + WORD_SIZE + align - 1;
-    MHPageHeaderFixed* firstUnsure = firstPageWithRestBelow(sureFit);
+    MHPageHeaderFixed* firstUnsure =
+        lastPage->restSize >= sureFit ? nullptr : firstPageWithRestBelow(sureFit);
     MHPageHeaderFixed* chosenPage = firstUnsure ? firstUnsure->prevPage : lastPage;
     if (!chosenPage) chosenPage = pages;
     *wordPtr = chosenPage == pages ? headWord : getAvailablePtr(chosenPage, size, align);
@@ -290,7 +323,12 @@ void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
     priorityState ^= priorityState << 5;
     node->priority = priorityState;
 
-    MHPageHeaderFixed* nextPage = firstPageWithRestBelow(static_cast<unsigned long long>(page->restSize) + 1);
+    // The page's stamp is the newest, so the pages before it are those with
+    // more rest, and the first of the others is the first page with as much
+    // rest or less.
+    MHPageHeaderFixed* nextPage = nullptr;
+    treeRoot = insertIntoTree(treeRoot, page, &nextPage);
+
     MHPageHeaderFixed* prevPage = nextPage ? nextPage->prevPage : lastPage;
     page->nextPage = nextPage;
     page->prevPage = prevPage;
@@ -304,11 +342,6 @@ void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
     } else {
         lastPage = page;
     }
-
-    MHPageHeaderFixed* before = nullptr;
-    MHPageHeaderFixed* after = nullptr;
-    splitTree(treeRoot, page, &before, &after);
-    treeRoot = mergeTrees(mergeTrees(before, page), after);
 }
 
 // Takes page out of the list and the tree; its node's bytes are free page space again.
