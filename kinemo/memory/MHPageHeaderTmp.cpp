@@ -55,17 +55,15 @@ int MHPageHeaderTmp::getFirstEmptyIndexAndSetFlag(MHBin* bin) {
     const unsigned int fullMasks[3] = {bin->fullMask0, bin->fullMask1, bin->fullMask2};
     for (int wordIndex = 0; wordIndex < 3; ++wordIndex) {
         unsigned int flagWord = *flagWords[wordIndex];
-        if (flagWord == fullMasks[wordIndex]) continue;
-        for (int bitFromTop = 0; bitFromTop < 32; ++bitFromTop) {
-            unsigned int bit = TOP_BIT >> bitFromTop;
-            if (flagWord & bit) continue;
-            int index = wordIndex * 32 + bitFromTop;
-            // A clear bit past the page's chunks means the flags are damaged.
-            if (index >= chunkCount) return -1;
-            *flagWords[wordIndex] = flagWord | bit;
-            --freeCount;
-            return index;
-        }
+        if (flagWord == fullMasks[wordIndex] || flagWord == ~0u) continue;
+        // The first clear bit from the top.
+        int bitFromTop = __builtin_clz(~flagWord);
+        int index = wordIndex * 32 + bitFromTop;
+        // A clear bit past the page's chunks means the flags are damaged.
+        if (index >= chunkCount) return -1;
+        *flagWords[wordIndex] = flagWord | (TOP_BIT >> bitFromTop);
+        --freeCount;
+        return index;
     }
     return -1;
 }
