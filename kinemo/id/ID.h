@@ -66,6 +66,7 @@ protected:
         // First position of the bucket of hash, or -1.
         int latest(unsigned int hash) const;
         int earlier(int position) const { return (*earlierInBucket)[position]; }
+        unsigned int hashAt(int position) const { return (*nameHashes)[position]; }
         // Indexes the next list position under hash; doubles the buckets when they
         // are half full. Leaves the index not covering anything when memory runs out.
         void append(unsigned int hash);
@@ -102,6 +103,8 @@ protected:
         if (!index.covers(list->size())) rebuildIndex(*list, index);
         if (index.covers(list->size())) {
             for (int position = index.latest(hash); position >= 0; position = index.earlier(position)) {
+                // Names of another hash differ; their bytes need not be read.
+                if (index.hashAt(position) != hash) continue;
                 Kind* candidate = (*list)[position];
                 if (candidate != nullptr && matches(candidate->toString())) return candidate;
             }
