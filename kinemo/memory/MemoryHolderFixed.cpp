@@ -113,6 +113,18 @@ MHPageHeaderFixed* insertIntoTree(MHPageHeaderFixed* root, MHPageHeaderFixed* pa
     return root;
 }
 
+// The tree at root with page, which it does not hold and which comes before
+// every page it holds.
+MHPageHeaderFixed* insertFirstIntoTree(MHPageHeaderFixed* root, MHPageHeaderFixed* page) {
+    PageNode* pageNode = nodeOf(page);
+    MHPageHeaderFixed** link = &root;
+    while (*link && nodeOf(*link)->priority >= pageNode->priority) link = &nodeOf(*link)->left;
+    pageNode->left = nullptr;
+    pageNode->right = *link;
+    *link = page;
+    return root;
+}
+
 // The tree at root without page, which it holds.
 MHPageHeaderFixed* eraseFromTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page) {
     if (root == page) {
@@ -281,8 +293,7 @@ MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, c
     }
 
     const unsigned long long sureFit = static_cast<unsigned long long>(size) + WORD_SIZE + align - 1;
-    MHPageHeaderFixed* firstUnsure =
-        lastPage->restSize >= sureFit ? nullptr : firstPageWithRestBelow(sureFit);
+    MHPageHeaderFixed* firstUnsure = firstPageWithRestBelow(sureFit);
     MHPageHeaderFixed* chosenPage = firstUnsure ? firstUnsure->prevPage : lastPage;
     if (!chosenPage) chosenPage = pages;
     *wordPtr = chosenPage == pages ? headWord : getAvailablePtr(chosenPage, size, align);
@@ -295,8 +306,12 @@ MHPageHeaderFixed* MemoryHolderFixed::choosePage(unsigned int size, int align, c
     return chosenPage;
 }
 
-// The first page of the list whose rest is below restLimit, or null.
+// The first page of the list whose rest is below restLimit, or null. The ends
+// of the list answer most searches without the tree.
 MHPageHeaderFixed* MemoryHolderFixed::firstPageWithRestBelow(unsigned long long restLimit) const {
+    if (!pages || lastPage->restSize >= restLimit) return nullptr;
+    if (pages->restSize < restLimit) return pages;
+    if (pages->nextPage->restSize < restLimit) return pages->nextPage;
     MHPageHeaderFixed* found = nullptr;
     MHPageHeaderFixed* cursor = treeRoot;
     while (cursor) {
@@ -325,9 +340,15 @@ void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
 
     // The page's stamp is the newest, so the pages before it are those with
     // more rest, and the first of the others is the first page with as much
-    // rest or less.
+    // rest or less. A page with at least the head's rest (every new page so
+    // far) goes first, down the left edge of the tree only.
     MHPageHeaderFixed* nextPage = nullptr;
-    treeRoot = insertIntoTree(treeRoot, page, &nextPage);
+    if (!pages || page->restSize >= pages->restSize) {
+        nextPage = pages;
+        treeRoot = insertFirstIntoTree(treeRoot, page);
+    } else {
+        treeRoot = insertIntoTree(treeRoot, page, &nextPage);
+    }
 
     MHPageHeaderFixed* prevPage = nextPage ? nextPage->prevPage : lastPage;
     page->nextPage = nextPage;
