@@ -90,10 +90,6 @@ int ByteBuffer::getRemaining() const {
     return static_cast<int>(bufferEnd - readPos);
 }
 
-bool ByteBuffer::hasBytes(int n) const {
-    return n >= 0 && readPos >= bufferStart && readPos <= bufferEnd && bufferEnd - readPos >= n;
-}
-
 void ByteBuffer::readOrdered(int n) {
     if (isBigEndianSys) {
         std::memcpy(scratch, readPos, n);
@@ -108,14 +104,6 @@ void ByteBuffer::readOrdered(int n) {
 }
 
 // --- Scalars --------------------------------------------------------------------------
-
-int ByteBuffer::readByte() {
-    if (!hasBytes(1)) {
-        setRangeError();
-        return 0;
-    }
-    return static_cast<unsigned char>(*readPos++);
-}
 
 bool ByteBuffer::readBoolean() {
     return readByte() != 0;

@@ -49,7 +49,13 @@ public:
 
     // Scalar reads. When fewer bytes are left than the value needs: range error,
     // 0, and the position does not move.
-    int readByte();
+    int readByte() {
+        if (!hasBytes(1)) {
+            setRangeError();
+            return 0;
+        }
+        return static_cast<unsigned char>(*readPos++);
+    }
     bool readBoolean();
     int readShort();
     int readInt();
@@ -110,7 +116,9 @@ public:
 
 private:
     // True when n bytes can be read at the position.
-    bool hasBytes(int n) const;
+    bool hasBytes(int n) const {
+        return n >= 0 && readPos >= bufferStart && readPos <= bufferEnd && bufferEnd - readPos >= n;
+    }
     // Copies n bytes (n <= 8) from the position to scratch in host order and moves on.
     void readOrdered(int n);
     // Reads a num count and checks it; -1 when it is illegal (already recorded).
