@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "kinemo/util/UtSimd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if KINEMO_AVX2_FORMS
+#include <immintrin.h>
 #endif
 
 #include "kinemo/base/AffineEnt.h"
@@ -72,13 +77,32 @@ float blendUnrolled(AffineEnt* const* corners, int n, AffineField field, const f
     }
 }
 
+#if KINEMO_AVX2_FORMS
+// mapPacked for numPts points, a multiple of four, four per AVX2 register,
+// each lane as in the SSE2 loop.
+KINEMO_AVX2_FUNCTION void mapPackedWide(const float* src, float* dst, int numPts, float m00, float m01,
+                                        float m10, float m11, float originX, float originY) {
+    const __m256 xFactors = _mm256_setr_ps(m00, m10, m00, m10, m00, m10, m00, m10);
+    const __m256 yFactors = _mm256_setr_ps(m01, m11, m01, m11, m01, m11, m01, m11);
+    const __m256 origins =
+        _mm256_setr_ps(originX, originY, originX, originY, originX, originY, originX, originY);
+    for (int point = 0; point < numPts; point += 4) {
+        const __m256 quad = _mm256_loadu_ps(src + 2 * point);  // x0 y0 x1 y1 | x2 y2 x3 y3
+        const __m256 xs = _mm256_shuffle_ps(quad, quad, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m256 ys = _mm256_shuffle_ps(quad, quad, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m256 sums = _mm256_add_ps(_mm256_mul_ps(xFactors, xs), _mm256_mul_ps(yFactors, ys));
+        _mm256_storeu_ps(dst + 2 * point, _mm256_add_ps(sums, origins));
+    }
+}
+#endif
+
 // dst[2i] = (m00 x + m01 y) + originX and dst[2i + 1] = (m10 x + m11 y) + originY
 // for the numPts packed points of src, which is dst or does not overlap it.
 // With SSE2 two points go through one register; every lane does the scalar
 // loop's operations in its order (products, their sum, then the origin;
 // nothing fused), so both give the same bits.
-void mapPacked(const float* src, float* dst, int numPts, float m00, float m01, float m10, float m11,
-               float originX, float originY) {
+void mapPackedNarrow(const float* src, float* dst, int numPts, float m00, float m01, float m10, float m11,
+                     float originX, float originY) {
     int point = 0;
 #if defined(__SSE2__)
     const __m128 xFactors = _mm_setr_ps(m00, m10, m00, m10);
@@ -98,6 +122,22 @@ void mapPacked(const float* src, float* dst, int numPts, float m00, float m01, f
         dst[2 * point] = (m00 * x + m01 * y) + originX;
         dst[2 * point + 1] = (m10 * x + m11 * y) + originY;
     }
+}
+
+// mapPackedNarrow, with the points up to the last multiple of four in the AVX2
+// form where the processor has it; the same bits either way.
+void mapPacked(const float* src, float* dst, int numPts, float m00, float m01, float m10, float m11,
+               float originX, float originY) {
+#if KINEMO_AVX2_FORMS
+    if (UtSimd::useAvx2() && numPts >= 4) {
+        const int wideCount = numPts & ~3;
+        mapPackedWide(src, dst, wideCount, m00, m01, m10, m11, originX, originY);
+        src += 2 * wideCount;
+        dst += 2 * wideCount;
+        numPts -= wideCount;
+    }
+#endif
+    mapPackedNarrow(src, dst, numPts, m00, m01, m10, m11, originX, originY);
 }
 
 // Maps one (x, y) pair in place through a deformer.

@@ -7,6 +7,7 @@
 #include "kinemo/model/ModelContext.h"
 #include "kinemo/param/GeneralSum.h"
 #include "kinemo/param/PivotManager.h"
+#include "kinemo/util/UtSimd.h"
 
 namespace kinemo {
 
@@ -139,6 +140,27 @@ bool isPacked(const PointDestination& dst) {
     return dst.offset == 0 && dst.step == 2;
 }
 
+#if KINEMO_AVX2_FORMS
+// loop() compiled for AVX2: the packed loop is inlined here and vectorised
+// eight floats at a time, each element computed as in the plain form.
+template <class Loop>
+KINEMO_AVX2_FUNCTION void runPackedWide(const Loop& loop) {
+    loop();
+}
+#endif
+
+// Runs loop(), one of the packed loops, in its AVX2 form where the processor has it.
+template <class Loop>
+inline void runPacked(const Loop& loop) {
+#if KINEMO_AVX2_FORMS
+    if (UtSimd::useAvx2()) {
+        runPackedWide(loop);
+        return;
+    }
+#endif
+    loop();
+}
+
 void blendPoints1(float* const* P, int numPts, const float* t, const PointDestination& dst) {
     float w0 = 1.0f - t[0];
     float w1 = t[0];
@@ -146,7 +168,9 @@ void blendPoints1(float* const* P, int numPts, const float* t, const PointDestin
         const float* p0 = P[0];
         const float* p1 = P[1];
         float* out = dst.base;
-        for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i];
+        runPacked([=] {
+            for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i];
+        });
         return;
     }
     for (int m = 0; m < numPts; ++m) {
@@ -168,7 +192,9 @@ void blendPoints2(float* const* P, int numPts, const float* t, const PointDestin
         const float* p2 = P[2];
         const float* p3 = P[3];
         float* out = dst.base;
-        for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i] + w2 * p2[i] + w3 * p3[i];
+        runPacked([=] {
+            for (int i = 0; i < 2 * numPts; ++i) out[i] = w0 * p0[i] + w1 * p1[i] + w2 * p2[i] + w3 * p3[i];
+        });
         return;
     }
     for (int m = 0; m < numPts; ++m) {
@@ -191,7 +217,9 @@ void blendPoints3(float* const* P, int numPts, const float* t, const PointDestin
         w[corner] = (cornerFactor(corner, 2, t) * cornerFactor(corner, 1, t)) * cornerFactor(corner, 0, t);
     if (isPacked(dst)) {
         float* out = dst.base;
-        for (int i = 0; i < 2 * numPts; ++i) out[i] = sumCorners3(w, P, i);
+        runPacked([&] {
+            for (int i = 0; i < 2 * numPts; ++i) out[i] = sumCorners3(w, P, i);
+        });
         return;
     }
     for (int m = 0; m < numPts; ++m) {
@@ -216,7 +244,9 @@ inline float mixSixteen(float* const* P, int coordinate, const float* t) {
 void blendPoints4(float* const* P, int numPts, const float* t, const PointDestination& dst) {
     if (isPacked(dst)) {
         float* out = dst.base;
-        for (int i = 0; i < 2 * numPts; ++i) out[i] = mixSixteen(P, i, t);
+        runPacked([&] {
+            for (int i = 0; i < 2 * numPts; ++i) out[i] = mixSixteen(P, i, t);
+        });
         return;
     }
     for (int m = 0; m < numPts; ++m) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "kinemo/param/PivotManager.h"
 #include "kinemo/type/LDString.h"
 #include "kinemo/util/UtMath.h"
+#include "kinemo/util/UtSimd.h"
 #include "support/DeformerTestModel.h"
 #include "support/LibraryTest.h"
 
@@ -139,6 +142,39 @@ TEST_F(BDAffineFixture, MapsWithTheFixedOperationOrder) {
     useFrame(frame);
     EXPECT_EQ(map({-42.9093018f, 8.08510017f}), (std::vector<float>{0x1.47614ep+5f, 0x1.d64b64p+5f}));
     EXPECT_EQ(map({3.7f, -0.9f}), (std::vector<float>{-0x1.0eacf2p+4f, 0x1.424948p+1f}));
+}
+
+// The AVX2 form maps four points per register and leaves the rest to the
+// SSE2 and plain loops: every point count up to 37, in place and into a
+// separate array, gives the bits of the narrow forms.
+TEST_F(BDAffineFixture, WideMappingGivesTheBitsOfTheNarrowForms) {
+    if (!UtSimd::hasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    Frame frame{-12.5f, 7.25f, 1.7f, 1.0f, 33.3f};
+    frame.reflectX = true;
+    useFrame(frame);
+    for (int numPts = 0; numPts <= 37; ++numPts) {
+        SCOPED_TRACE(numPts);
+        std::vector<float> points(2 * numPts);
+        for (int i = 0; i < 2 * numPts; ++i) points[i] = static_cast<float>((i * 37) % 211 - 105) * 0.731f;
+        std::vector<std::vector<float>> results;
+        for (bool wide : {false, true}) {
+            UtSimd::allowAvx2(wide);
+            std::vector<float> separate(2 * numPts + 1, -1.0f);
+            affine->transformPoints(*ctx, context, points.data(), separate.data(), numPts, 0, 2);
+            results.push_back(separate);
+            results.push_back(map(points));
+        }
+        UtSimd::allowAvx2(true);
+        auto bitsOf = [numPts](const std::vector<float>& values) {
+            std::vector<std::uint32_t> bits(2 * numPts);
+            for (int i = 0; i < 2 * numPts; ++i) std::memcpy(&bits[i], &values[i], sizeof(float));
+            return bits;
+        };
+        EXPECT_EQ(bitsOf(results[2]), bitsOf(results[0]));  // separate array
+        EXPECT_EQ(bitsOf(results[3]), bitsOf(results[1]));  // in place
+        EXPECT_EQ(bitsOf(results[1]), bitsOf(results[0]));
+        EXPECT_EQ(results[2][2 * numPts], -1.0f);  // nothing written past the points
+    }
 }
 
 TEST_F(BDAffineFixture, SecondScaleValueHasNoEffect) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kinemo/param/UtInterpolate.h"
+#include "kinemo/util/UtSimd.h"
 #include "support/PivotFixture.h"
 
 namespace {
@@ -27,15 +28,20 @@ float keyValue(int keyForm, int index) {
 // Arrays of 37 points through every blend (0 to 6 parameters between pivots)
 // into a separate array, into one of its own key forms and into a strided
 // destination: the bits are the ones the element-by-element loops gave (hash
-// pinned from them), whatever loop shape computes them now.
+// pinned from them), whatever loop shape computes them now, in the plain
+// loops' form and, where the processor has it, the AVX2 form.
 TEST_F(UtInterpolateLongArrayTest, LongPointArraysKeepTheirBitsInEveryDestination) {
     const int POINTS = 37;
     const float fractions[] = {0.3f, 0.7f, 0.1f, 0.9f, 0.45f, 0.6f};
     const std::uint64_t pinned[] = {3517856553389515578ull, 16561790289370351565ull, 169784500531497944ull,
                                     2007870685565057029ull, 5639951215795224137ull,  12412296629118616082ull,
                                     5568784083704200016ull};
-    for (int n = 0; n <= 6; ++n) {
-        SCOPED_TRACE(n);
+    for (int run = 0; run < 14; ++run) {
+        const int n = run % 7;
+        const bool wide = run >= 7;
+        if (wide && !kinemo::UtSimd::hasAvx2()) break;
+        kinemo::UtSimd::allowAvx2(wide);
+        SCOPED_TRACE(testing::Message() << n << (wide ? " parameters, AVX2" : " parameters, plain"));
         startOver();
         addUnitParams(std::vector<float>(fractions, fractions + n));
         const int keyForms = 1 << n;
@@ -60,6 +66,7 @@ TEST_F(UtInterpolateLongArrayTest, LongPointArraysKeepTheirBitsInEveryDestinatio
         }
         EXPECT_EQ(hash, pinned[n]);
     }
+    kinemo::UtSimd::allowAvx2(true);
 }
 
 }  // namespace
