@@ -23,9 +23,6 @@ namespace kinemo {
 
 namespace {
 
-// Room for the description of an object's place in the model.
-const int NAME_SIZE = 160;
-
 const char* partName(PartsData& part) {
     PartsDataID* id = part.getPartsDataID();
     return (id != nullptr) ? id->c_str() : "";
@@ -48,12 +45,42 @@ int sizeOf(const LDVector<T>* list) {
 
 }  // namespace
 
-ModelValidator::ModelValidator() : drawableCount(0) {
+ModelValidator::ModelValidator() : drawableCount(0), place(), placePending(false) {
     problem[0] = '\0';
+    placeText[0] = '\0';
+}
+
+const char* ModelValidator::placeOf(int index, int partIndex, PartsData& part, IDrawData* drawable,
+                                    bool isDrawable) {
+    place.index = index;
+    place.partIndex = partIndex;
+    place.part = &part;
+    place.drawable = drawable;
+    place.isDrawable = isDrawable;
+    placePending = true;
+    placeText[0] = '\0';
+    return placeText;
+}
+
+void ModelValidator::writePlace() {
+    placePending = false;
+    const char* partText = partName(*place.part);
+    if (!place.isDrawable) {
+        std::snprintf(placeText, sizeof(placeText), "deformer %d of part %d \"%s\"", place.index,
+                      place.partIndex, partText);
+    } else if (place.drawable == nullptr) {
+        std::snprintf(placeText, sizeof(placeText), "drawable %d of part %d \"%s\"", place.index,
+                      place.partIndex, partText);
+    } else {
+        std::snprintf(placeText, sizeof(placeText), "drawable %d \"%s\" of part %d \"%s\"", place.index,
+                      drawableName(*place.drawable), place.partIndex, partText);
+    }
 }
 
 bool ModelValidator::fail(const char* format, ...) {
     if (problem[0] != '\0') return false;
+    // The arguments may point at placeText, which is written only now.
+    if (placePending) writePlace();
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(problem, sizeof(problem), format, arguments);
@@ -66,6 +93,7 @@ bool ModelValidator::fail(const char* format, ...) {
 bool ModelValidator::check(ModelImpl* root) {
     problem[0] = '\0';
     drawableCount = 0;
+    placePending = false;
     if (root == nullptr) return fail("the file holds no model record");
     return checkParts(*root);
 }
@@ -89,8 +117,7 @@ bool ModelValidator::checkPart(PartsData& part, int partIndex) {
 bool ModelValidator::checkDeformers(PartsData& part, int partIndex) {
     LDVector<IBaseData*>* deformers = part.getBaseDataList();
     for (int j = 0; j < sizeOf(deformers); ++j) {
-        char name[NAME_SIZE];
-        std::snprintf(name, sizeof(name), "deformer %d of part %d \"%s\"", j, partIndex, partName(part));
+        const char* name = placeOf(j, partIndex, part, nullptr, false);
         IBaseData* deformer = (*deformers)[j];
         if (deformer == nullptr) return fail("%s is missing or not a deformer record", name);
 
@@ -105,12 +132,9 @@ bool ModelValidator::checkDeformers(PartsData& part, int partIndex) {
 bool ModelValidator::checkDrawables(PartsData& part, int partIndex) {
     LDVector<IDrawData*>* drawables = part.getDrawDataList();
     for (int j = 0; j < sizeOf(drawables); ++j) {
-        char name[NAME_SIZE];
-        std::snprintf(name, sizeof(name), "drawable %d of part %d \"%s\"", j, partIndex, partName(part));
         IDrawData* drawable = (*drawables)[j];
+        const char* name = placeOf(j, partIndex, part, drawable, true);
         if (drawable == nullptr) return fail("%s is missing or not a drawable record", name);
-        std::snprintf(name, sizeof(name), "drawable %d \"%s\" of part %d \"%s\"", j, drawableName(*drawable),
-                      partIndex, partName(part));
 
         if (++drawableCount > MAX_DRAWABLE_COUNT) {
             return fail("%s is drawable number %d; a model holds at most %d", name, drawableCount,

@@ -43,7 +43,8 @@ class PivotManager;
 //   3. add a malformed file of the class to the loader's tests.
 // A check function answers true when the object is sound; when not, it answers
 // what fail answers (false), with the problem named after `name`, the object's
-// place in the model (e.g. "drawable 3 \"D_EYE_L\" of part 1").
+// place in the model (e.g. "drawable 3 \"D_EYE_L\" of part 1"). Its text is
+// written when fail records a problem, so pass it on to fail as it is.
 class ModelValidator {
 public:
     // Draw-order keys outside this range are rejected: the draw-order buckets of
@@ -116,10 +117,30 @@ private:
     // one grid of exactly that many floats per key form, its opacity keys.
     static bool checkWarpDeformer(ModelValidator& validator, IBaseData& deformer, const char* name);
 
+    // The object under check, for the problems that name it. Its text goes into
+    // placeText only when a check fails: formatting every object's place cost
+    // more than most of its checks. placeOf records it and answers placeText,
+    // which the checks pass on as `name`; fail writes it before formatting.
+    struct Place {
+        int index;
+        int partIndex;
+        PartsData* part;
+        IDrawData* drawable;
+        bool isDrawable;
+    };
+    const char* placeOf(int index, int partIndex, PartsData& part, IDrawData* drawable, bool isDrawable);
+    void writePlace();
+
+    // Room for the description of an object's place in the model.
+    static const int PLACE_SIZE = 160;
+
     // First problem found; "" while none.
     char problem[PROBLEM_SIZE];
     // Drawables met so far in the tree being checked.
     int drawableCount;
+    Place place;
+    char placeText[PLACE_SIZE];
+    bool placePending;
 };
 
 }  // namespace kinemo
