@@ -1,7 +1,7 @@
 // Cost of loading a model file from memory (AKinemoModel::loadModel_exe: the
 // byte stream, the object stream, the identifier registry, the fixed holders,
 // the check of the tree and the model context's init) against a plain memcpy
-// of the same bytes.
+// of the same bytes, and the cost of deleting the loaded model.
 //
 //   bench_LoadBench [--benchmark_filter=...]
 //
@@ -53,6 +53,21 @@ void BM_LoadScene(benchmark::State& state) {
     state.counters["fileBytes"] = (double)file.size();
 }
 BENCHMARK(BM_LoadScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Deleting a loaded model: its objects go back to the holders, the holders'
+// pages to the allocator.
+void BM_DeleteScene(benchmark::State& state) {
+    const std::vector<std::uint8_t>& file = sceneBytes((int)state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        HeadlessModel* model = AKinemoModel::newLoadedModel<HeadlessModel>(file.data(), (int)file.size());
+        if (model == nullptr) state.SkipWithError("the model did not load");
+        state.ResumeTiming();
+        delete model;
+    }
+    state.counters["fileBytes"] = (double)file.size();
+}
+BENCHMARK(BM_DeleteScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The floor: copying the file's bytes once into memory already touched.
 void BM_MemcpyScene(benchmark::State& state) {
