@@ -34,20 +34,58 @@ const BinShape BIN_SHAPES[MemoryHolderTmp::BIN_COUNT] = {
     {32, 2144}, {64, 2144}, {128, 2144}, {256, 4192}, {512, 4192}, {0, 0},
 };
 
-// Puts page at the head of list.
-void pushFront(MHPageHeaderTmp*& list, MHPageHeaderTmp* page) {
+// Every page keeps a back link in the rounding slack around its chunks: the
+// page before it in its list and which of its bin's two lists that is, so that
+// taking a page out of a list needs no walk along it. The slack comes to
+// 32 + W bytes at least: the alignOffset bytes before the page and what
+// follows its last chunk. The link sits right before the page when
+// alignOffset leaves room for it, else at the first pointer-aligned address
+// after the last chunk, where at least 26 bytes are left.
+enum PageList : std::uintptr_t { IN_NO_LIST = 0, IN_PAGES = 1, IN_FULL_PAGES = 2, LIST_BITS = 3 };
+static_assert(LIST_BITS < PAGE_ALIGN, "the list bits must fit below a page address");
+
+std::uintptr_t* backLinkOf(const MHPageHeaderTmp* page) {
+    std::uintptr_t pageAddress = reinterpret_cast<std::uintptr_t>(page);
+    if (page->alignOffset >= sizeof(std::uintptr_t)) {
+        return reinterpret_cast<std::uintptr_t*>(pageAddress - sizeof(std::uintptr_t));
+    }
+    std::uintptr_t chunksEnd =
+        pageAddress + 64 - WORD_SIZE + static_cast<std::uintptr_t>(page->chunkCount) * page->chunkSize;
+    const std::uintptr_t linkAlign = alignof(std::uintptr_t);
+    return reinterpret_cast<std::uintptr_t*>((chunksEnd + linkAlign - 1) & ~(linkAlign - 1));
+}
+
+void setBackLink(MHPageHeaderTmp* page, MHPageHeaderTmp* prevPage, PageList list) {
+    *backLinkOf(page) = reinterpret_cast<std::uintptr_t>(prevPage) | list;
+}
+
+MHPageHeaderTmp* backLinkPage(const MHPageHeaderTmp* page) {
+    return reinterpret_cast<MHPageHeaderTmp*>(*backLinkOf(page) & ~static_cast<std::uintptr_t>(LIST_BITS));
+}
+
+PageList backLinkList(const MHPageHeaderTmp* page) {
+    return static_cast<PageList>(*backLinkOf(page) & LIST_BITS);
+}
+
+// Puts page at the head of list, which is the list of kind `kind`.
+void pushFront(MHPageHeaderTmp*& list, PageList kind, MHPageHeaderTmp* page) {
+    if (list) setBackLink(list, page, kind);
     page->nextPage = list;
+    setBackLink(page, nullptr, kind);
     list = page;
 }
 
 // Unlinks page, whose predecessor in list is prevPage (null for the head).
 void unlink(MHPageHeaderTmp*& list, MHPageHeaderTmp* prevPage, MHPageHeaderTmp* page) {
+    MHPageHeaderTmp* nextPage = page->nextPage;
     if (prevPage) {
-        prevPage->nextPage = page->nextPage;
+        prevPage->nextPage = nextPage;
     } else {
-        list = page->nextPage;
+        list = nextPage;
     }
+    if (nextPage) setBackLink(nextPage, prevPage, backLinkList(nextPage));
     page->nextPage = nullptr;
+    setBackLink(page, nullptr, IN_NO_LIST);
 }
 
 }  // namespace
@@ -127,6 +165,19 @@ int MemoryHolderTmp::getBlocksInUse() {
     return blocks;
 }
 
+bool MemoryHolderTmp::checkBackLinks_TestImpl() {
+    for (MHBin& bin : bins) {
+        for (MHPageHeaderTmp* list : {bin.pages, bin.fullPages}) {
+            const PageList kind = list == bin.pages ? IN_PAGES : IN_FULL_PAGES;
+            MHPageHeaderTmp* prevPage = nullptr;
+            for (MHPageHeaderTmp* page = list; page != nullptr; prevPage = page, page = page->nextPage) {
+                if (backLinkPage(page) != prevPage || backLinkList(page) != kind) return false;
+            }
+        }
+    }
+    return true;
+}
+
 void MemoryHolderTmp::dumpPages() {
     UtDebug::print("----- pages -----\n");
     for (MHBin& bin : bins) {
@@ -158,6 +209,8 @@ MHPageHeaderTmp* MemoryHolderTmp::createNewPage(MHBin* bin, unsigned int chunkSi
     MHPageHeaderTmp* page = new (pageStart) MHPageHeaderTmp(this, bin, pageBytes, chunkSize, alignOffset);
     poisonMemory(rawMemory, alignOffset);
     poisonMemory(pageStart + sizeof(MHPageHeaderTmp), pageBytes - alignOffset - sizeof(MHPageHeaderTmp));
+    unpoisonMemory(backLinkOf(page), sizeof(std::uintptr_t));
+    setBackLink(page, nullptr, IN_NO_LIST);
     return page;
 }
 
@@ -174,16 +227,17 @@ void MemoryHolderTmp::deletePage(MHPageHeaderTmp* page, MHBin* bin) {
     releasePage(page);
 }
 
+// Answered from the page's back link; list is one of the two lists of the
+// page's bin, or null.
 MHPageHeaderTmp* MemoryHolderTmp::getPrevPage(MHPageHeaderTmp* list, MHPageHeaderTmp* page, bool* found) {
-    MHPageHeaderTmp* prevPage = nullptr;
-    for (MHPageHeaderTmp* cursor = list; cursor; cursor = cursor->nextPage) {
-        if (cursor == page) {
-            *found = true;
-            return prevPage;
-        }
-        prevPage = cursor;
-    }
     *found = false;
+    if (!list || !page || page->binNo >= BIN_COUNT) return nullptr;
+    const MHBin& bin = bins[page->binNo];
+    const PageList kind = backLinkList(page);
+    if ((kind == IN_PAGES && list == bin.pages) || (kind == IN_FULL_PAGES && list == bin.fullPages)) {
+        *found = true;
+        return backLinkPage(page);
+    }
     return nullptr;
 }
 
@@ -210,7 +264,7 @@ void* MemoryHolderTmp::takeChunkFromPages(MHBin* bin, unsigned int size) {
         if (index < 0) continue;
         if (page->freeCount == 0) {
             unlink(bin->pages, prevPage, page);
-            pushFront(bin->fullPages, page);
+            pushFront(bin->fullPages, IN_FULL_PAGES, page);
         }
         return handOutChunk(page, index, size);
     }
@@ -223,9 +277,9 @@ void* MemoryHolderTmp::takeChunkFromNewPage(MHBin* bin, unsigned int chunkSize, 
     if (!page) return nullptr;
     int index = page->getFirstEmptyIndexAndSetFlag(bin);
     if (page->freeCount == 0) {
-        pushFront(bin->fullPages, page);
+        pushFront(bin->fullPages, IN_FULL_PAGES, page);
     } else {
-        pushFront(bin->pages, page);
+        pushFront(bin->pages, IN_PAGES, page);
     }
     if (index < 0) return nullptr;
     return handOutChunk(page, index, size);
@@ -241,13 +295,15 @@ void* MemoryHolderTmp::handOutChunk(MHPageHeaderTmp* page, int index, unsigned i
 }
 
 // An empty page goes back when the other pages of its bin with room have at
-// least half a page of free chunks between them.
+// least half a page of free chunks between them. Each of them has one at
+// least, so the count stops after at most half a page's chunks of pages.
 bool MemoryHolderTmp::shouldReturnEmptyPage(MHPageHeaderTmp* page, MHBin* bin) {
+    const unsigned int enough = static_cast<unsigned int>(page->freeCount / 2);
     unsigned int otherFreeCount = 0;
-    for (MHPageHeaderTmp* cursor = bin->pages; cursor; cursor = cursor->nextPage) {
+    for (MHPageHeaderTmp* cursor = bin->pages; cursor && otherFreeCount < enough; cursor = cursor->nextPage) {
         if (cursor != page) otherFreeCount += cursor->freeCount;
     }
-    return otherFreeCount >= static_cast<unsigned int>(page->freeCount / 2);
+    return otherFreeCount >= enough;
 }
 
 // A page that was full and has a free chunk again goes to the head of the pages with room.
@@ -256,7 +312,7 @@ void MemoryHolderTmp::moveFromFullToPages(MHPageHeaderTmp* page, MHBin* bin) {
     MHPageHeaderTmp* prevPage = getPrevPage(bin->fullPages, page, &found);
     if (!found) return;
     unlink(bin->fullPages, prevPage, page);
-    pushFront(bin->pages, page);
+    pushFront(bin->pages, IN_PAGES, page);
 }
 
 // Gives page back to the allocator at the address the allocator gave.

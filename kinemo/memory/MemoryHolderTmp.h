@@ -44,6 +44,10 @@ public:
     // block counts one). Leak checks compare it before and after a piece of work.
     int getBlocksInUse();
 
+    // True when every page's back link names the page before it in its list
+    // and that list, as a walk along each list finds them.
+    bool checkBackLinks_TestImpl();
+
     LDAllocator::Type getAllocType() const { return allocType; }
     const char* getHolderName() const { return holderName; }
     int getHolderNo() const { return holderNo; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,54 @@ TEST_F(TmpHolderTest, LargeBlockPageGoesBackAsSoonAsItsBlockIsFreed) {
         EXPECT_EQ(holder.getBin(MemoryHolderTmp::LARGE_BIN)->pages, nullptr);
     }
     UtMemory::allocator = &allocator;
+}
+
+// Pages leave their lists through back links kept in their rounding slack:
+// before the page when the allocator's address leaves room there, else after
+// the last chunk. Over a seeded run of allocations and frees in every bin, for
+// allocator addresses that put the link in either place, every link must match
+// a walk along its list, and no block may be touched by a link write.
+TEST_F(TmpHolderTest, BackLinksMatchTheListsAndStayClearOfTheBlocks) {
+    const unsigned int sizes[] = {1, 20, 28, 29, 60, 61, 124, 125, 252, 253, 508, 509, 3000};
+    for (unsigned int offset : {0u, 4u, W, 16u, 28u}) {
+        SCOPED_TRACE(testing::Message() << "allocator offset " << offset);
+        CountingAllocator offsetAllocator(offset);
+        UtMemory::allocator = &offsetAllocator;
+        {
+            MemoryHolderTmp holder(LDAllocator::MAIN, "links");
+            struct Live {
+                unsigned char* block;
+                unsigned int size;
+                unsigned char fill;
+            };
+            std::vector<Live> live;
+            std::mt19937 random(1234 + offset);
+            for (int step = 0; step < 6000; ++step) {
+                if (live.empty() || random() % 100 < 55) {
+                    unsigned int size = sizes[random() % (sizeof(sizes) / sizeof(sizes[0]))];
+                    auto* block = static_cast<unsigned char*>(holder.malloc_exe(size, W));
+                    ASSERT_NE(block, nullptr);
+                    unsigned char fill = static_cast<unsigned char>(step);
+                    std::memset(block, fill, size);
+                    live.push_back({block, size, fill});
+                } else {
+                    std::size_t pick = random() % live.size();
+                    Live gone = live[pick];
+                    live[pick] = live.back();
+                    live.pop_back();
+                    for (unsigned int i = 0; i < gone.size; ++i) ASSERT_EQ(gone.block[i], gone.fill);
+                    UtMemory::free_exe(gone.block);
+                }
+                ASSERT_TRUE(holder.checkBackLinks_TestImpl()) << "after step " << step;
+            }
+            for (const Live& block : live) UtMemory::free_exe(block.block);
+            EXPECT_TRUE(holder.checkBackLinks_TestImpl());
+            EXPECT_EQ(holder.getBlocksInUse(), 0);
+        }
+        EXPECT_EQ(offsetAllocator.liveCount(), 0);
+        EXPECT_EQ(offsetAllocator.unknownFrees, 0);
+        UtMemory::allocator = &allocator;
+    }
 }
 
 TEST_F(TmpHolderTest, ClearGivesEveryPageOfEveryBinBackAtTheAllocatorsAddress) {
