@@ -80,7 +80,8 @@ DDTexture::DDTexture()
       colorCompositionType(COLOR_COMPOSITION_NORMAL),
       culling(true),
       indexArrayCount(0),
-      uvsCount(0) {
+      uvsCount(0),
+      largestIndex(0) {
     ++INSTANCE_COUNT;
 }
 
@@ -93,6 +94,7 @@ void DDTexture::freeArrays() {
     UtMemory::free_exe(indexArray);
     indexArray = nullptr;
     indexArrayCount = 0;
+    largestIndex = 0;
     if (pivotPoints != nullptr) {
         for (int i = pivotPoints->size() - 1; i >= 0; --i) UtMemory::free_exe((*pivotPoints)[i]);
         delete pivotPoints;
@@ -120,6 +122,13 @@ void DDTexture::readMeshArrays(BReader& reader, MemoryParam* memParam) {
         GpuAllocation gpu(memParam);
         indexArray = reader.readUShortArrayObject(memParam, &indexArrayCount);
     }
+    // Found while the indices are still in the cache, for the loader's check
+    // that every one is below the vertex count.
+    const unsigned short* indices = indexArray;
+    const int indexCount = indices != nullptr ? indexArrayCount : 0;
+    unsigned short largest = 0;
+    for (int k = 0; k < indexCount; ++k) largest = indices[k] > largest ? indices[k] : largest;
+    largestIndex = largest;
     // Every key form must hold one (x, y) pair per vertex; one of another length
     // is dropped and leaves a null entry, which the loader's checks report.
     ObjectPattern keyFormPattern = ObjectPattern::array(ObjectKind::FLOAT_ARRAY, getPointFloatCount());

@@ -126,6 +126,8 @@ public:
     // Number of indices indexArray holds as read from the file (a sound mesh has
     // 3 x numPolygons).
     int getIndexArrayCount() const { return indexArrayCount; }
+    // The largest of those indices, 0 when there are none.
+    unsigned short getLargestIndex() const { return largestIndex; }
     // Number of floats uvs holds as read from the file (a sound mesh has 2 x numPts).
     int getUvsCount() const { return uvsCount; }
 
@@ -176,6 +178,8 @@ private:
     int indexArrayCount;
     // Number of floats that arrived in uvs.
     int uvsCount;
+    // The largest index in indexArray, 0 when it holds none.
+    unsigned short largestIndex;
 
     DDTexture(const DDTexture&) = delete;
     DDTexture& operator=(const DDTexture&) = delete;

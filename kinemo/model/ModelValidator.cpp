@@ -259,11 +259,9 @@ bool ModelValidator::checkTexture(ModelValidator& validator, IDrawData& drawable
                               numPolygons);
     }
     const unsigned short* indices = mesh.getIndexArray(nullptr);
-    // The largest index first, in a loop the compiler vectorises; only a mesh
-    // with an index out of range is walked again to name the first one.
-    unsigned int largestIndex = 0;
-    for (int k = 0; k < indexCount; ++k) largestIndex = indices[k] > largestIndex ? indices[k] : largestIndex;
-    if (indexCount > 0 && static_cast<int>(largestIndex) >= numPts) {
+    // The mesh found its largest index as it read them; only a mesh with an
+    // index out of range is walked to name the first one.
+    if (indexCount > 0 && static_cast<int>(mesh.getLargestIndex()) >= numPts) {
         for (int k = 0; k < indexCount; ++k) {
             if (indices[k] >= numPts) {
                 return validator.fail("%s: index %d is %d, not below the vertex count %d", name, k,
