@@ -54,6 +54,13 @@ bool ID::sameBytes(const LDString& idName, const RefString& name) {
     return true;
 }
 
+int ID::sameAsKey(const NameIndex::NameKey& key, const RefString& name) {
+    if (key.length > NameIndex::NameKey::HEAD_BYTES) return -1;
+    if (key.length != name.charCount) return 0;
+    if (name.charCount == 0) return 1;
+    return std::memcmp(key.head, name.chars, static_cast<std::size_t>(name.charCount)) == 0 ? 1 : 0;
+}
+
 unsigned int ID::hashBytes(const char* bytes, int count) {
     unsigned int hash = FNV_OFFSET_BASIS;
     for (int byteIndex = 0; byteIndex < count; ++byteIndex) {
@@ -73,8 +80,8 @@ bool ID::NameIndex::start() {
     MemoryParam* memory = UtMemory::staticMemoryParam;
     bucketHeads = new (memory) LDVector<int>(memory, INITIAL_BUCKET_COUNT, INITIAL_BUCKET_COUNT, false);
     earlierInBucket = new (memory) LDVector<int>(memory);
-    nameHashes = new (memory) LDVector<unsigned int>(memory);
-    if (bucketHeads == nullptr || earlierInBucket == nullptr || nameHashes == nullptr ||
+    nameKeys = new (memory) LDVector<NameKey>(memory);
+    if (bucketHeads == nullptr || earlierInBucket == nullptr || nameKeys == nullptr ||
         bucketHeads->size() != INITIAL_BUCKET_COUNT) {
         release();
         return false;
@@ -84,8 +91,8 @@ bool ID::NameIndex::start() {
 }
 
 bool ID::NameIndex::covers(int listSize) const {
-    return bucketHeads != nullptr && nameHashes != nullptr && earlierInBucket != nullptr &&
-           nameHashes->size() == listSize && earlierInBucket->size() == listSize;
+    return bucketHeads != nullptr && nameKeys != nullptr && earlierInBucket != nullptr &&
+           nameKeys->size() == listSize && earlierInBucket->size() == listSize;
 }
 
 int ID::NameIndex::latest(unsigned int hash) const {
@@ -93,11 +100,16 @@ int ID::NameIndex::latest(unsigned int hash) const {
     return (*bucketHeads)[static_cast<int>(hash & bucketMask)];
 }
 
-void ID::NameIndex::append(unsigned int hash) {
-    const int position = nameHashes->size();
-    nameHashes->push_back(hash);
+void ID::NameIndex::append(const char* bytes, int length, unsigned int hash) {
+    const int position = nameKeys->size();
+    NameKey key;
+    key.hash = hash;
+    key.length = length;
+    std::memset(key.head, 0, sizeof(key.head));
+    if (length <= NameKey::HEAD_BYTES) std::memcpy(key.head, bytes, static_cast<std::size_t>(length));
+    nameKeys->push_back(key);
     earlierInBucket->push_back(-1);
-    if (nameHashes->size() != position + 1 || earlierInBucket->size() != position + 1) {
+    if (nameKeys->size() != position + 1 || earlierInBucket->size() != position + 1) {
         release();
         return;
     }
@@ -114,7 +126,7 @@ void ID::NameIndex::append(unsigned int hash) {
         }
         bucketCount = grownCount;
         for (int earlierPosition = 0; earlierPosition < position; ++earlierPosition) {
-            int bucket = static_cast<int>((*nameHashes)[earlierPosition] & (bucketCount - 1));
+            int bucket = static_cast<int>((*nameKeys)[earlierPosition].hash & (bucketCount - 1));
             (*earlierInBucket)[earlierPosition] = (*bucketHeads)[bucket];
             (*bucketHeads)[bucket] = earlierPosition;
         }
@@ -127,10 +139,10 @@ void ID::NameIndex::append(unsigned int hash) {
 void ID::NameIndex::release() {
     delete bucketHeads;
     delete earlierInBucket;
-    delete nameHashes;
+    delete nameKeys;
     bucketHeads = nullptr;
     earlierInBucket = nullptr;
-    nameHashes = nullptr;
+    nameKeys = nullptr;
 }
 
 }  // namespace kinemo

@@ -47,17 +47,28 @@ public:
 protected:
     // Hash index beside a kind's list, so that a lookup compares only the names whose
     // bytes hash alike instead of every name of the kind. For each list position it
-    // keeps the hash of that identifier's name and the next earlier position in the
-    // same bucket; each bucket starts at its latest position. Walking a bucket thus
-    // meets the candidates latest first, as the scan of the whole list from its last
-    // element down meets them, and the first match is the same identifier. The
-    // index covers the list while it has one entry per list position; otherwise it
-    // is rebuilt from the names, and when its storage cannot be had the lookup
-    // scans the list as before. Storage from UtMemory::staticMemoryParam.
+    // keeps the hash of that identifier's name (with the name itself when it is
+    // short, see NameKey) and the next earlier position in the same bucket; each
+    // bucket starts at its latest position. Walking a bucket thus meets the
+    // candidates latest first, as the scan of the whole list from its last element
+    // down meets them, and the first match is the same identifier. The index covers
+    // the list while it has one entry per list position; otherwise it is rebuilt
+    // from the names, and when its storage cannot be had the lookup scans the list
+    // as before. Storage from UtMemory::staticMemoryParam.
     struct NameIndex {
-        LDVector<int>* bucketHeads;          // latest position per bucket, -1 for none; owned
-        LDVector<int>* earlierInBucket;      // per position; -1 ends a bucket; owned
-        LDVector<unsigned int>* nameHashes;  // per position; owned
+        // What the index keeps of a position's name: its hash, its length and, for
+        // a name of at most HEAD_BYTES bytes, its bytes, so that a lookup by bytes
+        // can tell such a name without reading the identifier.
+        struct NameKey {
+            static const int HEAD_BYTES = 20;
+            unsigned int hash;
+            int length;
+            char head[HEAD_BYTES];
+        };
+
+        LDVector<int>* bucketHeads;      // latest position per bucket, -1 for none; owned
+        LDVector<int>* earlierInBucket;  // per position; -1 ends a bucket; owned
+        LDVector<NameKey>* nameKeys;     // per position; owned
 
         // Creates the three vectors empty; false when memory runs out.
         bool start();
@@ -66,10 +77,11 @@ protected:
         // First position of the bucket of hash, or -1.
         int latest(unsigned int hash) const;
         int earlier(int position) const { return (*earlierInBucket)[position]; }
-        unsigned int hashAt(int position) const { return (*nameHashes)[position]; }
-        // Indexes the next list position under hash; doubles the buckets when they
-        // are half full. Leaves the index not covering anything when memory runs out.
-        void append(unsigned int hash);
+        const NameKey& keyAt(int position) const { return (*nameKeys)[position]; }
+        // Indexes the next list position, whose name has the bytes and hash given;
+        // doubles the buckets when they are half full. Leaves the index not
+        // covering anything when memory runs out.
+        void append(const char* bytes, int length, unsigned int hash);
         // Deletes the three vectors.
         void release();
     };
@@ -104,9 +116,12 @@ protected:
         if (index.covers(list->size())) {
             for (int position = index.latest(hash); position >= 0; position = index.earlier(position)) {
                 // Names of another hash differ; their bytes need not be read.
-                if (index.hashAt(position) != hash) continue;
+                const NameIndex::NameKey& key = index.keyAt(position);
+                if (key.hash != hash) continue;
+                const int known = sameAsKey(key, name);
+                if (known == 0) continue;
                 Kind* candidate = (*list)[position];
-                if (candidate != nullptr && matches(candidate->toString())) return candidate;
+                if (candidate != nullptr && (known == 1 || matches(candidate->toString()))) return candidate;
             }
         } else {
             for (int position = list->size() - 1; position >= 0; --position) {
@@ -118,7 +133,10 @@ protected:
         if (created == nullptr) return nullptr;
         const int sizeBefore = list->size();
         list->push_back(created);
-        if (list->size() == sizeBefore + 1 && index.covers(sizeBefore)) index.append(hash);
+        if (list->size() == sizeBefore + 1 && index.covers(sizeBefore)) {
+            const LDString& createdName = created->toString();
+            index.append(createdName.c_str(), createdName.length(), hash);
+        }
         return created;
     }
 
@@ -129,7 +147,12 @@ protected:
         if (!index.start()) return;
         for (int position = 0; position < list.size(); ++position) {
             Kind* identifier = list[position];
-            index.append(identifier != nullptr ? hashOf(identifier->toString()) : hashBytes("", 0));
+            if (identifier != nullptr) {
+                const LDString& name = identifier->toString();
+                index.append(name.c_str(), name.length(), hashOf(name));
+            } else {
+                index.append("", 0, hashBytes("", 0));
+            }
             if (!index.covers(position + 1)) return;
         }
     }
@@ -147,6 +170,16 @@ protected:
 
     // Equal length and equal bytes, compared from the last byte to the first.
     static bool sameBytes(const LDString& idName, const RefString& name);
+
+    // Whether the name key describes equals name, when the key tells: 1 when it
+    // does, 0 when it does not, -1 when the identifier must be asked. A lookup by
+    // bytes matches by length and bytes, which a key of a short name holds.
+    static int sameAsKey(const NameIndex::NameKey& key, const RefString& name);
+    // Lookups by other kinds of name compare through the identifier's own string.
+    template <class Name>
+    static int sameAsKey(const NameIndex::NameKey&, const Name&) {
+        return -1;
+    }
 };
 
 }  // namespace kinemo

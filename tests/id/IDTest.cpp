@@ -27,6 +27,13 @@ namespace {
 
 using IDTest = kinemo::test::LibraryTest;
 
+// 32-bit FNV-1a, the hash of the registry's name index.
+unsigned int fnv1a(const std::string& bytes) {
+    unsigned int hash = 2166136261u;
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 16777619u;
+    return hash;
+}
+
 }  // namespace
 
 TEST_F(IDTest, EachKindInternsItsOwnObjectPerName) {
@@ -122,6 +129,17 @@ TEST_F(IDTest, HashedLookupAnswersTheFirstObjectOfEachNameInListOrder) {
     for (int i = 0; i < nameCount; ++i) names.push_back("N" + std::to_string(i));
     names.push_back(std::string("N1\0x", 4));
     names.push_back(std::string("N1\0y", 4));
+    // The index holds names of up to 20 bytes itself; longer ones are compared
+    // through the identifier. Each pair below has one 32-bit FNV-1a hash.
+    for (const char* tail : {"", "a", "b"}) {
+        names.push_back(std::string(20, 'L') + tail);
+        names.push_back(std::string(40, 'L') + tail);
+    }
+    ASSERT_EQ(fnv1a("C_BOC0X"), fnv1a("C_BS2TA"));
+    ASSERT_EQ(fnv1a("LONG_NAME_PREFIX_AT948"), fnv1a("LONG_NAME_PREFIX_A08PA"));
+    for (const char* name : {"C_BOC0X", "C_BS2TA", "LONG_NAME_PREFIX_AT948", "LONG_NAME_PREFIX_A08PA"}) {
+        names.push_back(name);
+    }
     names.push_back("");
 
     std::vector<DrawDataID*> drawables;
