@@ -75,15 +75,16 @@ void pushFront(MHPageHeaderTmp*& list, PageList kind, MHPageHeaderTmp* page) {
     list = page;
 }
 
-// Unlinks page, whose predecessor in list is prevPage (null for the head).
-void unlink(MHPageHeaderTmp*& list, MHPageHeaderTmp* prevPage, MHPageHeaderTmp* page) {
+// Unlinks page, whose predecessor in list, the list of kind `kind`, is prevPage
+// (null for the head).
+void unlink(MHPageHeaderTmp*& list, PageList kind, MHPageHeaderTmp* prevPage, MHPageHeaderTmp* page) {
     MHPageHeaderTmp* nextPage = page->nextPage;
     if (prevPage) {
         prevPage->nextPage = nextPage;
     } else {
         list = nextPage;
     }
-    if (nextPage) setBackLink(nextPage, prevPage, backLinkList(nextPage));
+    if (nextPage) setBackLink(nextPage, prevPage, kind);
     page->nextPage = nullptr;
     setBackLink(page, nullptr, IN_NO_LIST);
 }
@@ -219,10 +220,10 @@ void MemoryHolderTmp::deletePage(MHPageHeaderTmp* page, MHBin* bin) {
     bool found = false;
     MHPageHeaderTmp* prevPage = getPrevPage(bin->fullPages, page, &found);
     if (found) {
-        unlink(bin->fullPages, prevPage, page);
+        unlink(bin->fullPages, IN_FULL_PAGES, prevPage, page);
     } else {
         prevPage = getPrevPage(bin->pages, page, &found);
-        if (found) unlink(bin->pages, prevPage, page);
+        if (found) unlink(bin->pages, IN_PAGES, prevPage, page);
     }
     releasePage(page);
 }
@@ -263,7 +264,7 @@ void* MemoryHolderTmp::takeChunkFromPages(MHBin* bin, unsigned int size) {
         int index = page->getFirstEmptyIndexAndSetFlag(bin);
         if (index < 0) continue;
         if (page->freeCount == 0) {
-            unlink(bin->pages, prevPage, page);
+            unlink(bin->pages, IN_PAGES, prevPage, page);
             pushFront(bin->fullPages, IN_FULL_PAGES, page);
         }
         return handOutChunk(page, index, size);
@@ -311,7 +312,7 @@ void MemoryHolderTmp::moveFromFullToPages(MHPageHeaderTmp* page, MHBin* bin) {
     bool found = false;
     MHPageHeaderTmp* prevPage = getPrevPage(bin->fullPages, page, &found);
     if (!found) return;
-    unlink(bin->fullPages, prevPage, page);
+    unlink(bin->fullPages, IN_FULL_PAGES, prevPage, page);
     pushFront(bin->pages, IN_PAGES, page);
 }
 
