@@ -33,111 +33,82 @@ std::uintptr_t roundUp(std::uintptr_t address, unsigned int align) {
     return (address + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
 }
 
-// Node of the search tree over the pages with room (a treap: ordered like the
-// list, each node's priority at least its children's). It lies at the end of
-// its page's free space.
-struct PageNode {
-    MHPageHeaderFixed* left;   // pages before this one in the list
-    MHPageHeaderFixed* right;  // pages after this one
+// Node of the search tree over the runs of the list: the pages of one rest
+// follow each other, and the first page of each run holds the run's node (a
+// treap: ordered like the list, each node's priority at least its children's).
+// The node lies at the end of its page's free space.
+struct RunNode {
+    MHPageHeaderFixed* left;   // runs of more rest
+    MHPageHeaderFixed* right;  // runs of less rest
     unsigned int priority;     // balancing priority
-    unsigned int stamp;        // larger for the page whose rest was set later
 };
 
-static_assert(sizeof(PageNode) + alignof(PageNode) - 1 <= FULL_PAGE_REST,
-              "a page's node must fit in the free space every page of the list keeps");
+static_assert(sizeof(RunNode) + alignof(RunNode) - 1 <= FULL_PAGE_REST,
+              "a run's node must fit in the free space every page of the list keeps");
 
-PageNode* nodeOf(const MHPageHeaderFixed* page) {
-    std::uintptr_t nodeAddress = reinterpret_cast<std::uintptr_t>(page->endPtr) - sizeof(PageNode);
-    return reinterpret_cast<PageNode*>(nodeAddress & ~static_cast<std::uintptr_t>(alignof(PageNode) - 1));
+RunNode* nodeOf(const MHPageHeaderFixed* page) {
+    std::uintptr_t nodeAddress = reinterpret_cast<std::uintptr_t>(page->endPtr) - sizeof(RunNode);
+    return reinterpret_cast<RunNode*>(nodeAddress & ~static_cast<std::uintptr_t>(alignof(RunNode) - 1));
 }
 
-// True when a comes before b in the list: more rest, or the same rest and set later.
-bool comesBefore(const MHPageHeaderFixed* a, const MHPageHeaderFixed* b) {
-    if (a->restSize != b->restSize) return a->restSize > b->restSize;
-    return nodeOf(a)->stamp > nodeOf(b)->stamp;
+// The link (the root or a child field) that holds the run of rest, which the tree has.
+MHPageHeaderFixed** runLink(MHPageHeaderFixed** link, unsigned int rest) {
+    while ((*link)->restSize != rest)
+        link = rest > (*link)->restSize ? &nodeOf(*link)->left : &nodeOf(*link)->right;
+    return link;
 }
 
-// Splits the tree at root into the pages before page (*before) and the rest
-// (*after). *firstAfter is the first page of the rest, or null when it is empty.
-void splitTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page, MHPageHeaderFixed** before,
-               MHPageHeaderFixed** after, MHPageHeaderFixed** firstAfter) {
-    if (!root) {
-        *before = nullptr;
-        *after = nullptr;
-        return;
+// Splits the tree at root, which has no run of rest, into the runs of more
+// rest (*before) and those of less (*after).
+void splitTree(MHPageHeaderFixed* root, unsigned int rest, MHPageHeaderFixed** before,
+               MHPageHeaderFixed** after) {
+    while (root) {
+        RunNode* node = nodeOf(root);
+        if (root->restSize > rest) {
+            *before = root;
+            before = &node->right;
+            root = node->right;
+        } else {
+            *after = root;
+            after = &node->left;
+            root = node->left;
+        }
     }
-    PageNode* node = nodeOf(root);
-    if (comesBefore(root, page)) {
-        splitTree(node->right, page, &node->right, after, firstAfter);
-        *before = root;
-    } else {
-        *firstAfter = root;
-        splitTree(node->left, page, before, &node->left, firstAfter);
-        *after = root;
-    }
+    *before = nullptr;
+    *after = nullptr;
 }
 
-// Joins two trees whose pages all come first (first) and last (second).
+// Joins two trees whose runs all come first (first) and last (second).
 MHPageHeaderFixed* mergeTrees(MHPageHeaderFixed* first, MHPageHeaderFixed* second) {
-    if (!first) return second;
-    if (!second) return first;
-    PageNode* firstNode = nodeOf(first);
-    PageNode* secondNode = nodeOf(second);
-    if (firstNode->priority >= secondNode->priority) {
-        firstNode->right = mergeTrees(firstNode->right, second);
-        return first;
-    }
-    secondNode->left = mergeTrees(first, secondNode->left);
-    return second;
-}
-
-// The tree at root with page, which it does not hold, put in its order. The
-// page goes down the path its order gives until it meets a node of lower
-// priority, whose subtree it splits between its own two children.
-// *firstAfter is the first page after it, when there is one; the caller sets it
-// to null first.
-MHPageHeaderFixed* insertIntoTree(MHPageHeaderFixed* root, MHPageHeaderFixed* page,
-                                  MHPageHeaderFixed** firstAfter) {
-    PageNode* pageNode = nodeOf(page);
-    if (!root || pageNode->priority > nodeOf(root)->priority) {
-        splitTree(root, page, &pageNode->left, &pageNode->right, firstAfter);
-        return page;
-    }
-    PageNode* node = nodeOf(root);
-    if (comesBefore(root, page)) {
-        node->right = insertIntoTree(node->right, page, firstAfter);
-    } else {
-        *firstAfter = root;
-        node->left = insertIntoTree(node->left, page, firstAfter);
-    }
-    return root;
-}
-
-// The tree at root with page, which it does not hold and which comes before
-// every page it holds.
-MHPageHeaderFixed* insertFirstIntoTree(MHPageHeaderFixed* root, MHPageHeaderFixed* page) {
-    PageNode* pageNode = nodeOf(page);
+    MHPageHeaderFixed* root = nullptr;
     MHPageHeaderFixed** link = &root;
-    while (*link && nodeOf(*link)->priority >= pageNode->priority) link = &nodeOf(*link)->left;
-    pageNode->left = nullptr;
-    pageNode->right = *link;
-    *link = page;
+    while (first && second) {
+        RunNode* firstNode = nodeOf(first);
+        RunNode* secondNode = nodeOf(second);
+        if (firstNode->priority >= secondNode->priority) {
+            *link = first;
+            link = &firstNode->right;
+            first = firstNode->right;
+        } else {
+            *link = second;
+            link = &secondNode->left;
+            second = secondNode->left;
+        }
+    }
+    *link = first ? first : second;
     return root;
 }
 
-// The tree at root without page, which it holds.
-MHPageHeaderFixed* eraseFromTree(MHPageHeaderFixed* root, const MHPageHeaderFixed* page) {
-    if (root == page) {
-        PageNode* node = nodeOf(root);
-        return mergeTrees(node->left, node->right);
-    }
-    PageNode* node = nodeOf(root);
-    if (comesBefore(page, root)) {
-        node->left = eraseFromTree(node->left, page);
-    } else {
-        node->right = eraseFromTree(node->right, page);
-    }
-    return root;
+// Puts head, whose node holds its priority and whose rest no run of the tree
+// has, into the tree at *root: down the path its rest gives until a node of
+// lower priority, whose subtree it splits between its own two children.
+void insertRun(MHPageHeaderFixed** root, MHPageHeaderFixed* head) {
+    RunNode* headNode = nodeOf(head);
+    MHPageHeaderFixed** link = root;
+    while (*link && nodeOf(*link)->priority >= headNode->priority)
+        link = head->restSize > (*link)->restSize ? &nodeOf(*link)->left : &nodeOf(*link)->right;
+    splitTree(*link, head->restSize, &headNode->left, &headNode->right);
+    *link = head;
 }
 
 }  // namespace
@@ -152,7 +123,6 @@ MemoryHolderFixed::MemoryHolderFixed(LDAllocator::Type allocType, const char* ho
       holderPageSize(holderPageSize),
       lastPage(nullptr),
       treeRoot(nullptr),
-      stampCounter(0),
       priorityState(0x9E3779B9u ^ static_cast<unsigned int>(holderNo)) {}
 
 MemoryHolderFixed::~MemoryHolderFixed() {
@@ -171,11 +141,15 @@ void* MemoryHolderFixed::malloc_exe(unsigned int size, int align) {
     // A page of the list goes behind every page with more rest and before
     // those with as much or less, which is where moving it down one place at
     // a time would put it. When the page behind it has no more rest than the
-    // new rest, that place is its own: only its stamp changes (it was set
-    // last), and its node, at the end of the page, stays clear of the block.
+    // new rest, that place is its own: it only leaves its run for the run of
+    // the new rest, and the nodes, at the ends of the pages, stay clear of the block.
     const bool staysInPlace =
         !isNewPage && newRest >= FULL_PAGE_REST && (!page->nextPage || page->nextPage->restSize <= newRest);
-    if (!isNewPage && !staysInPlace) unlinkPage(page);
+    if (staysInPlace) {
+        leaveRun(page);
+    } else if (!isNewPage) {
+        unlinkPage(page);
+    }
 
     unpoisonMemory(block, size);
     APageHeader::setHeaderOfBlock(block, page);
@@ -183,7 +157,7 @@ void* MemoryHolderFixed::malloc_exe(unsigned int size, int align) {
     page->restSize = newRest;
 
     if (staysInPlace) {
-        nodeOf(page)->stamp = nextStamp();
+        joinRun(page);
     } else if (page->restSize < FULL_PAGE_REST) {
         page->nextPage = fullPages;
         fullPages = page;
@@ -325,31 +299,11 @@ MHPageHeaderFixed* MemoryHolderFixed::firstPageWithRestBelow(unsigned long long 
     return found;
 }
 
-// Puts page, whose rest is at least 32 bytes, into the list and the tree:
-// before the first page with as much rest or less.
+// Puts page, whose rest is at least 32 bytes, into the list before the first
+// page with as much rest or less, which makes it the first page of its run.
 void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
-    PageNode* node = nodeOf(page);
-    unpoisonMemory(node, sizeof(PageNode));
-    node->left = nullptr;
-    node->right = nullptr;
-    node->stamp = nextStamp();
-    priorityState ^= priorityState << 13;
-    priorityState ^= priorityState >> 17;
-    priorityState ^= priorityState << 5;
-    node->priority = priorityState;
-
-    // The page's stamp is the newest, so the pages before it are those with
-    // more rest, and the first of the others is the first page with as much
-    // rest or less. A page with at least the head's rest (every new page so
-    // far) goes first, down the left edge of the tree only.
-    MHPageHeaderFixed* nextPage = nullptr;
-    if (!pages || page->restSize >= pages->restSize) {
-        nextPage = pages;
-        treeRoot = insertFirstIntoTree(treeRoot, page);
-    } else {
-        treeRoot = insertIntoTree(treeRoot, page, &nextPage);
-    }
-
+    MHPageHeaderFixed* nextPage =
+        pages && page->restSize < pages->restSize ? firstPageWithRestBelow(page->restSize + 1ull) : pages;
     MHPageHeaderFixed* prevPage = nextPage ? nextPage->prevPage : lastPage;
     page->nextPage = nextPage;
     page->prevPage = prevPage;
@@ -363,13 +317,12 @@ void MemoryHolderFixed::linkPage(MHPageHeaderFixed* page) {
     } else {
         lastPage = page;
     }
+    joinRun(page);
 }
 
-// Takes page out of the list and the tree; its node's bytes are free page space again.
+// Takes page out of the list and its run.
 void MemoryHolderFixed::unlinkPage(MHPageHeaderFixed* page) {
-    treeRoot = eraseFromTree(treeRoot, page);
-    poisonMemory(nodeOf(page), sizeof(PageNode));
-
+    leaveRun(page);
     if (page->prevPage) {
         page->prevPage->nextPage = page->nextPage;
     } else {
@@ -384,15 +337,44 @@ void MemoryHolderFixed::unlinkPage(MHPageHeaderFixed* page) {
     page->prevPage = nullptr;
 }
 
-// A stamp larger than every stamp in the tree. When the counter would wrap,
-// the pages are renumbered in their order first, which keeps the tree valid.
-unsigned int MemoryHolderFixed::nextStamp() {
-    if (stampCounter == UINT_MAX) {
-        stampCounter = 0;
-        for (MHPageHeaderFixed* page = lastPage; page; page = page->prevPage)
-            nodeOf(page)->stamp = ++stampCounter;
+// Makes page, which is in the list behind every page with more rest, the
+// first page of its run: it takes the node of the run's first page so far,
+// or brings a node of its own for a new run.
+void MemoryHolderFixed::joinRun(MHPageHeaderFixed* page) {
+    RunNode* node = nodeOf(page);
+    unpoisonMemory(node, sizeof(RunNode));
+    MHPageHeaderFixed* nextPage = page->nextPage;
+    if (nextPage && nextPage->restSize == page->restSize) {
+        RunNode* oldNode = nodeOf(nextPage);
+        *node = *oldNode;
+        *runLink(&treeRoot, page->restSize) = page;
+        poisonMemory(oldNode, sizeof(RunNode));
+        return;
     }
-    return ++stampCounter;
+    priorityState ^= priorityState << 13;
+    priorityState ^= priorityState >> 17;
+    priorityState ^= priorityState << 5;
+    node->priority = priorityState;
+    insertRun(&treeRoot, page);
+}
+
+// Takes page out of its run, before its rest changes or it leaves the list.
+// When it was the run's first page, the next page of the run takes the
+// node over, or the run leaves the tree with its last page.
+void MemoryHolderFixed::leaveRun(MHPageHeaderFixed* page) {
+    if (page->prevPage && page->prevPage->restSize == page->restSize) return;
+    MHPageHeaderFixed** link = runLink(&treeRoot, page->restSize);
+    RunNode* node = nodeOf(page);
+    MHPageHeaderFixed* nextPage = page->nextPage;
+    if (nextPage && nextPage->restSize == page->restSize) {
+        RunNode* newNode = nodeOf(nextPage);
+        unpoisonMemory(newNode, sizeof(RunNode));
+        *newNode = *node;
+        *link = nextPage;
+    } else {
+        *link = mergeTrees(node->left, node->right);
+    }
+    poisonMemory(node, sizeof(RunNode));
 }
 
 }  // namespace kinemo

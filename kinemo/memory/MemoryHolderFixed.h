@@ -52,16 +52,18 @@ private:
     void clear_exe(MHPageHeaderFixed* page);
     MHPageHeaderFixed* choosePage(unsigned int size, int align, char** wordPtr, bool* isNewPage);
 
-    // The pages with room are also kept in a search tree ordered like the
-    // list (larger rest first; among equal rests the page allocated from last
-    // first), so that a block finds its page, and a page its new place, in
-    // logarithmic time however many pages there are. The tree's node of a page
-    // lies in the last bytes of the page's free space, which every page of the
-    // list has (its rest is at least 32 bytes); nothing else is allocated.
+    // The pages of one rest follow each other in the list, newest first: a
+    // run. The runs are also kept in a search tree ordered like the list, so
+    // that a block finds its page, and a page its new place, in logarithmic
+    // time in the number of different rests, however many pages there are.
+    // The first page of each run holds the run's node in the last bytes of
+    // its free space, which every page of the list has (its rest is at least
+    // 32 bytes); nothing else is allocated.
     void linkPage(MHPageHeaderFixed* page);
     void unlinkPage(MHPageHeaderFixed* page);
+    void joinRun(MHPageHeaderFixed* page);
+    void leaveRun(MHPageHeaderFixed* page);
     MHPageHeaderFixed* firstPageWithRestBelow(unsigned long long restLimit) const;
-    unsigned int nextStamp();
 
     MHPageHeaderFixed* pages;      // head of the pages with room; owned (page memory)
     MHPageHeaderFixed* fullPages;  // head of the full pages; owned (page memory)
@@ -71,7 +73,6 @@ private:
     unsigned int holderPageSize;   // smallest page requested, in bytes
     MHPageHeaderFixed* lastPage;   // tail of the pages with room, or null; owned (page memory)
     MHPageHeaderFixed* treeRoot;   // root of the search tree, or null; a page of the list
-    unsigned int stampCounter;     // last order stamp given to a page of the list
     unsigned int priorityState;    // state of the generator of the tree's balancing priorities
 
     static int holderAmount;  // fixed holders made so far in the process
