@@ -46,11 +46,6 @@ void IBaseData::blendOpacity(ModelContext& ctx, int n, IBaseContext* context) {
         (pivotOpacity == nullptr) ? 1.0f : UtInterpolate::blendFloat(ctx, n, *pivotOpacity);
 }
 
-bool IBaseData::needTransform() {
-    if (targetBaseDataID == nullptr) return false;
-    return targetBaseDataID != BaseDataID::getDstBaseId();
-}
-
 void IBaseData::setPivotOpacity(LDVector<float>* opacities) {
     if (opacities == pivotOpacity) return;
     delete pivotOpacity;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/type/LDVector.h"
 
@@ -72,7 +73,9 @@ public:
 
     // True when the deformer has a real parent deformer; false when the parent is
     // the canvas (parent identifier null or "DST_BASE").
-    bool needTransform();
+    bool needTransform() const {
+        return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::getDstBaseId();
+    }
 
     BaseDataID* getBaseDataID() { return baseDataID; }
     BaseDataID* getTargetBaseDataID() { return targetBaseDataID; }

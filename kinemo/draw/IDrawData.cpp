@@ -64,11 +64,6 @@ void IDrawData::deviceLost(IDrawContext*) {}
 
 void IDrawData::setZ_TestImpl(ModelContext&, IDrawContext*, float) {}
 
-bool IDrawData::needTransform() {
-    if (targetBaseDataID == nullptr) return false;
-    return targetBaseDataID != BaseDataID::getDstBaseId();
-}
-
 void IDrawData::widenTotalOrder(const LDVector<int>& drawOrders) {
     for (int i = drawOrders.size() - 1; i >= 0; --i) {
         int drawOrder = drawOrders[i];

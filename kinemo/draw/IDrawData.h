@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kinemo/id/BaseDataID.h"
 #include "kinemo/io/ISerializableV2.h"
 #include "kinemo/type/LDVector.h"
 
@@ -75,7 +76,9 @@ public:
 
     // True when the drawable has a real parent deformer; false when its vertices
     // are already in canvas space (parent identifier null or "DST_BASE").
-    bool needTransform();
+    bool needTransform() const {
+        return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::getDstBaseId();
+    }
 
     // Widens totalMinOrder ... totalMaxOrder to cover every value of drawOrders.
     static void widenTotalOrder(const LDVector<int>& drawOrders);

@@ -34,8 +34,8 @@ BaseDataID* BaseDataID::getID(const RefString& name) {
                   [&name](const LDString& candidateName) { return sameBytes(candidateName, name); });
 }
 
-BaseDataID* BaseDataID::getDstBaseId() {
-    if (dstBaseId == nullptr) dstBaseId = getID(LDString("DST_BASE"));
+BaseDataID* BaseDataID::lookUpDstBaseId() {
+    dstBaseId = getID(LDString("DST_BASE"));
     return dstBaseId;
 }
 

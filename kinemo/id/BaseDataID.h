@@ -31,8 +31,9 @@ public:
     static BaseDataID* getID(const RefString& name);  // length and bytes equal
 
     // The identifier named "DST_BASE" (no parent deformer: the canvas itself),
-    // looked up on first use and cached in dstBaseId.
-    static BaseDataID* getDstBaseId();
+    // looked up on first use and cached in dstBaseId. Inline: every frame asks
+    // for it once per drawable and deformer.
+    static BaseDataID* getDstBaseId() { return dstBaseId != nullptr ? dstBaseId : lookUpDstBaseId(); }
 
     // Deletes every deformer identifier (last to first) and the list, and sets the
     // list to null (and dstBaseId). Called by ID::staticRelease_notForClientCall.
@@ -46,6 +47,8 @@ public:
     static BaseDataID* dstBaseId;
 
 private:
+    static BaseDataID* lookUpDstBaseId();
+
     // The name; its byte buffer comes from ID::memParam.
     LDString idName;
 };
