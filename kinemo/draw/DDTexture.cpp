@@ -197,6 +197,10 @@ bool DDTexture::needsBlend(ModelContext& ctx, DDTextureContext* context) {
         context->unchangedCount = 0;
         return true;
     }
+    return countUnchangedFrame(context);
+}
+
+bool DDTexture::countUnchangedFrame(DDTextureContext* context) {
     context->unchangedCount = static_cast<unsigned char>(context->unchangedCount + 1);
     // Single buffered, the one array keeps last frame's vertices.
     if (!context->doubleBuffered) return false;
@@ -229,9 +233,10 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
     chooseOutputArray(context);
 }
 
-void DDTexture::repeatSettledFrame(ModelContext& ctx, IDrawContext* drawContext) {
+void DDTexture::repeatSettledFrame(ModelContext&, IDrawContext* drawContext) {
     DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
-    needsBlend(ctx, context);
+    // Such a frame changed no parameter and needs no set-up, so no key value moved.
+    countUnchangedFrame(context);
     chooseOutputArray(context);
 }
 

@@ -142,6 +142,9 @@ private:
 
     // Steps of the per-frame work.
     bool needsBlend(ModelContext& ctx, DDTextureContext* context);
+    // Counts a frame whose key values did not move; true when it must still
+    // blend (into the second array of double buffering).
+    bool countUnchangedFrame(DDTextureContext* context);
     void transformThroughParent(ModelContext& ctx, DDTextureContext* context);
     // Maps the blended vertices through the parent unless the array this frame
     // writes into already holds them for the same inputs.
