@@ -472,6 +472,39 @@ TEST_F(FixedHolderTest, EveryBlockGoesWhereThePageWalkPutsItAmongManyPages) {
     }
 }
 
+// Pages of one rest whose free space starts at different alignments: blocks
+// of 32-byte alignment that fit the first page of such a run but not the next,
+// so that the first page leaves a run that goes on. Oversized blocks at
+// 32-byte alignment leave 40 bytes in pages of their own, with starts that
+// differ by the block size; small blocks fit some of them and not others.
+TEST_F(FixedHolderTest, RunsOfOneRestKeepTheWalksOrderWhenTheirFirstPageIsTaken) {
+    MemoryHolderFixed holder(LDAllocator::MAIN, "runs", 1024);
+    PageWalkModel model;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const bool oversized = random() % 5 < 2;
+        unsigned int size = oversized ? 1100 + random() % 64 : random() % 33;
+        unsigned int align = oversized || random() % 4 != 0 ? 32 : W;
+        std::size_t requestsBefore = allocator.requests.size();
+
+        std::uintptr_t block = reinterpret_cast<std::uintptr_t>(holder.malloc_exe(size, align));
+
+        bool holderMadePage = allocator.requests.size() != requestsBefore;
+        std::uintptr_t newBase =
+            holderMadePage ? reinterpret_cast<std::uintptr_t>(allocator.requests.back().ptr) : 0;
+        bool modelMadePage = false;
+        ASSERT_EQ(block, model.allocate(size, align, newBase, 1024, &modelMadePage)) << step;
+        ASSERT_EQ(holderMadePage, modelMadePage) << step;
+        MHPageHeaderFixed* page = holder.getPages();
+        for (const PageWalkModel::Page& expected : model.list) {
+            ASSERT_NE(page, nullptr) << step;
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(page), expected.base) << step;
+            page = page->nextPage;
+        }
+        ASSERT_EQ(page, nullptr) << step;
+    }
+}
+
 }  // namespace
 
 #if defined(KINEMO_SANITIZE) || defined(__SANITIZE_ADDRESS__)
