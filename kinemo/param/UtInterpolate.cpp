@@ -243,9 +243,17 @@ inline float mixSixteen(float* const* P, int coordinate, const float* t) {
 
 void blendPoints4(float* const* P, int numPts, const float* t, const PointDestination& dst) {
     if (isPacked(dst)) {
+        // The sixteen key forms and the weights in locals, and the loop marked
+        // free of dependencies from one element to the next (element i reads
+        // only element i of every key form, also when the destination is one of
+        // them): too many arrays for the compiler's own overlap checks.
+        float* const corners[16] = {P[0], P[1], P[2],  P[3],  P[4],  P[5],  P[6],  P[7],
+                                    P[8], P[9], P[10], P[11], P[12], P[13], P[14], P[15]};
+        const float weights[4] = {t[0], t[1], t[2], t[3]};
         float* out = dst.base;
         runPacked([&] {
-            for (int i = 0; i < 2 * numPts; ++i) out[i] = mixSixteen(P, i, t);
+            KINEMO_INDEPENDENT_ITERATIONS
+            for (int i = 0; i < 2 * numPts; ++i) out[i] = mixSixteen(corners, i, weights);
         });
         return;
     }

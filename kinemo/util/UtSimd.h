@@ -12,6 +12,21 @@
 #define KINEMO_AVX2_FORMS 0
 #endif
 
+// Before a loop whose iterations depend on no earlier one (each reads and
+// writes only its own elements), so that it is vectorised without overlap checks.
+#if defined(__clang__)
+#if __has_feature(address_sanitizer)
+// The sanitizer's checks keep such loops scalar, and clang would warn that it did not vectorise.
+#define KINEMO_INDEPENDENT_ITERATIONS
+#else
+#define KINEMO_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#endif
+#elif defined(__GNUC__)
+#define KINEMO_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#else
+#define KINEMO_INDEPENDENT_ITERATIONS
+#endif
+
 namespace kinemo {
 
 class UtSimd {
