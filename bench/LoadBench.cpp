@@ -9,7 +9,8 @@
 // of 512 vertices (two key forms, texture coordinates, 170 triangles), each
 // under its own rotation deformer. Argument: meshes in the file. The series
 // 50, 500, 5000 holds 200, 2 000 and 20 000 arrays; 2000 meshes make the large
-// file of about 29 MB. Bytes per second are file bytes.
+// file of about 29 MB, and 20000 meshes (80 000 arrays, 290 MB) the step past
+// it where neither file stays in the caches. Bytes per second are file bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +53,7 @@ void BM_LoadScene(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (long long)file.size());
     state.counters["fileBytes"] = (double)file.size();
 }
-BENCHMARK(BM_LoadScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Deleting a loaded model: its objects go back to the holders, the holders'
 // pages to the allocator.
@@ -67,7 +68,7 @@ void BM_DeleteScene(benchmark::State& state) {
     }
     state.counters["fileBytes"] = (double)file.size();
 }
-BENCHMARK(BM_DeleteScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The floor: copying the file's bytes once into memory already touched.
 void BM_MemcpyScene(benchmark::State& state) {
@@ -79,7 +80,7 @@ void BM_MemcpyScene(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (long long)file.size());
 }
-BENCHMARK(BM_MemcpyScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyScene)->Arg(50)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
