@@ -431,6 +431,35 @@ private:
     }
 };
 
+// One block of size bytes at align from the holder and from the walk: both
+// give the same address, and both make a new page or neither does.
+void allocateInBoth(MemoryHolderFixed& holder, PageWalkModel& model, const CountingAllocator& allocator,
+                    unsigned int size, unsigned int align, unsigned int pageSize) {
+    std::size_t requestsBefore = allocator.requests.size();
+
+    std::uintptr_t block = reinterpret_cast<std::uintptr_t>(holder.malloc_exe(size, align));
+
+    bool holderMadePage = allocator.requests.size() != requestsBefore;
+    std::uintptr_t newBase =
+        holderMadePage ? reinterpret_cast<std::uintptr_t>(allocator.requests.back().ptr) : 0;
+    bool modelMadePage = false;
+    ASSERT_EQ(block, model.allocate(size, align, newBase, pageSize, &modelMadePage));
+    ASSERT_EQ(holderMadePage, modelMadePage);
+}
+
+// The holder's list of pages with room is the walk's list: the same pages, in
+// the same order, with the same rests.
+void expectTheWalksList(const MemoryHolderFixed& holder, const PageWalkModel& model) {
+    MHPageHeaderFixed* page = holder.getPages();
+    for (const PageWalkModel::Page& expected : model.list) {
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(page), expected.base);
+        ASSERT_EQ(page->restSize, PageWalkModel::rest(expected));
+        page = page->nextPage;
+    }
+    ASSERT_EQ(page, nullptr);
+}
+
 // Thousands of blocks of mixed sizes and alignments, with many equal sizes so
 // that pages tie on their rest: every block lies where the walk puts it, and
 // the list of pages with room is the walk's list, in the same order.
@@ -447,25 +476,12 @@ TEST_F(FixedHolderTest, EveryBlockGoesWhereThePageWalkPutsItAmongManyPages) {
                                 : kind < 9 ? pageSize / 8 * 5 + 4 * (random() % 4)
                                            : pageSize + random() % 100;
             unsigned int align = aligns[random() % 5];
-            std::size_t requestsBefore = allocator.requests.size();
-
-            std::uintptr_t block = reinterpret_cast<std::uintptr_t>(holder.malloc_exe(size, align));
-
-            bool holderMadePage = allocator.requests.size() != requestsBefore;
-            std::uintptr_t newBase =
-                holderMadePage ? reinterpret_cast<std::uintptr_t>(allocator.requests.back().ptr) : 0;
-            bool modelMadePage = false;
-            ASSERT_EQ(block, model.allocate(size, align, newBase, pageSize, &modelMadePage)) << step;
-            ASSERT_EQ(holderMadePage, modelMadePage) << step;
+            SCOPED_TRACE(step);
+            allocateInBoth(holder, model, allocator, size, align, pageSize);
+            if (HasFatalFailure()) return;
             if (step % 50 == 0 || step > 3900) {
-                MHPageHeaderFixed* page = holder.getPages();
-                for (const PageWalkModel::Page& expected : model.list) {
-                    ASSERT_NE(page, nullptr) << step;
-                    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(page), expected.base) << step;
-                    ASSERT_EQ(page->restSize, PageWalkModel::rest(expected)) << step;
-                    page = page->nextPage;
-                }
-                ASSERT_EQ(page, nullptr) << step;
+                expectTheWalksList(holder, model);
+                if (HasFatalFailure()) return;
             }
         }
         EXPECT_GT(model.list.size(), 100u);
@@ -485,23 +501,11 @@ TEST_F(FixedHolderTest, RunsOfOneRestKeepTheWalksOrderWhenTheirFirstPageIsTaken)
         const bool oversized = random() % 5 < 2;
         unsigned int size = oversized ? 1100 + random() % 64 : random() % 33;
         unsigned int align = oversized || random() % 4 != 0 ? 32 : W;
-        std::size_t requestsBefore = allocator.requests.size();
-
-        std::uintptr_t block = reinterpret_cast<std::uintptr_t>(holder.malloc_exe(size, align));
-
-        bool holderMadePage = allocator.requests.size() != requestsBefore;
-        std::uintptr_t newBase =
-            holderMadePage ? reinterpret_cast<std::uintptr_t>(allocator.requests.back().ptr) : 0;
-        bool modelMadePage = false;
-        ASSERT_EQ(block, model.allocate(size, align, newBase, 1024, &modelMadePage)) << step;
-        ASSERT_EQ(holderMadePage, modelMadePage) << step;
-        MHPageHeaderFixed* page = holder.getPages();
-        for (const PageWalkModel::Page& expected : model.list) {
-            ASSERT_NE(page, nullptr) << step;
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(page), expected.base) << step;
-            page = page->nextPage;
-        }
-        ASSERT_EQ(page, nullptr) << step;
+        SCOPED_TRACE(step);
+        allocateInBoth(holder, model, allocator, size, align, 1024);
+        if (HasFatalFailure()) return;
+        expectTheWalksList(holder, model);
+        if (HasFatalFailure()) return;
     }
 }
 
